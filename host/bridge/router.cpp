@@ -1,0 +1,14 @@
+#include "router.h"
+
+namespace nubo::bridge {
+
+void Router::add(std::string service, std::string operation, Handler handler, Runs runs) {
+  routes_.insert_or_assign({std::move(service), std::move(operation)}, Route{std::move(handler), runs});
+}
+
+const Route* Router::find(std::string_view service, std::string_view operation) const {
+  auto it = routes_.find(std::pair{std::string(service), std::string(operation)});
+  return it == routes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace nubo::bridge

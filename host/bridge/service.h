@@ -1,0 +1,33 @@
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// The contract between the host's services and the bridge. A service operation receives the
+// request's named arguments and answers a JSON value or the error text the UI will see,
+// unchanged. Operations never throw across this boundary.
+namespace nubo::bridge {
+
+using Json = nlohmann::json;
+using Reply = std::expected<Json, std::string>;
+
+// Sends an event to the UI's listeners for `channel`. Safe to call from any thread; events
+// of one operation reach the UI in the order they were emitted and before its reply.
+using EmitEvent = std::function<void(std::string_view channel, Json payload)>;
+
+struct Call {
+  const Json& args;
+  const EmitEvent& emit;
+};
+
+using Handler = std::function<Reply(const Call&)>;
+
+// Where an operation runs: workers for anything that may block, the main thread for
+// operations that touch GTK or WebKit.
+enum class Runs { onWorker, onMainThread };
+
+}  // namespace nubo::bridge
