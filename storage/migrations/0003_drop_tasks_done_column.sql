@@ -1,0 +1,4 @@
+
+                DROP INDEX IF EXISTS idx_tasks_done;
+                ALTER TABLE tasks DROP COLUMN done;
+            
