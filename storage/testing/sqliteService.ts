@@ -1,0 +1,181 @@
+// A stand-in for the host's storage service, for tests only: the same operations, the same
+// value rules and the same migration files, over an in-memory better-sqlite3 database.
+import { readdirSync, readFileSync } from "node:fs";
+import BetterSqlite3 from "better-sqlite3";
+import type { Invoker } from "../database";
+
+const MIGRATIONS_DIR = new URL("../migrations/", import.meta.url);
+
+type Segment =
+  | { kind: "text"; text: string }
+  | { kind: "quoted"; text: string; name: string }
+  | { kind: "parameter"; text: string };
+
+// Splits a statement into plain text, double-quoted names and parameters, skipping string
+// literals, other quoted identifiers and comments.
+function scan(sql: string): Segment[] {
+  const segments: Segment[] = [];
+  let text = "";
+  let i = 0;
+  const skipTo = (end: string, from: number) => {
+    const at = sql.indexOf(end, from);
+    return at < 0 ? sql.length : at + end.length;
+  };
+  while (i < sql.length) {
+    const c = sql.charAt(i);
+    let next = i + 1;
+    if (c === "'") next = skipTo("'", i + 1);
+    else if (c === "`") next = skipTo("`", i + 1);
+    else if (c === "[") next = skipTo("]", i + 1);
+    else if (sql.startsWith("--", i)) next = skipTo("\n", i);
+    else if (sql.startsWith("/*", i)) next = skipTo("*/", i + 2);
+    else if (c === '"' || c === "?" || c === "$" || c === ":" || c === "@") {
+      if (c === '"') next = skipTo('"', i + 1);
+      else while (next < sql.length && /[\w]/.test(sql.charAt(next))) next++;
+      segments.push({ kind: "text", text });
+      text = "";
+      const token = sql.slice(i, next);
+      segments.push(c === '"' ? { kind: "quoted", text: token, name: token.slice(1, -1) } : { kind: "parameter", text: token });
+      i = next;
+      continue;
+    }
+    text += sql.slice(i, next);
+    i = next;
+  }
+  segments.push({ kind: "text", text });
+  return segments;
+}
+
+function invalid(message: string): Error {
+  return new Error(`encountered unexpected or invalid data: ${message}`);
+}
+
+// `$N` and `?N` take the N-th value however often they appear; bare `?` take the values in
+// turn. Each occurrence becomes a plain `?` with its value listed in order of occurrence.
+function bindParameters(segments: Segment[], values: readonly unknown[], literals: Set<string>) {
+  let sql = "";
+  const bound: unknown[] = [];
+  let bareCount = 0;
+  let pastEnd = false;
+  for (const segment of segments) {
+    if (segment.kind === "text") sql += segment.text;
+    else if (segment.kind === "quoted") sql += literals.has(segment.name) ? `'${segment.name.replaceAll("'", "''")}'` : segment.text;
+    else {
+      const prefix = segment.text.charAt(0);
+      const name = segment.text.slice(1);
+      let index: number;
+      if (prefix === "?" && name === "") index = bareCount++;
+      else if ((prefix === "?" || prefix === "$") && /^\d+$/.test(name)) index = Number(name) - 1;
+      else if (prefix === "$" || prefix === "?") throw invalid(`parameters with non-integer names are not currently supported: ${name}`);
+      else throw invalid(`unsupported SQL parameter format: ${segment.text}`);
+      // Once one parameter asks beyond the list, it and every later one stay NULL.
+      pastEnd ||= index < 0 || index >= values.length;
+      sql += "?";
+      bound.push(pastEnd ? null : toSqlite(values[index]));
+    }
+  }
+  return { sql, bound };
+}
+
+// Every JSON number is bound as a 64-bit float (better-sqlite3 binds JS numbers as REAL, so the
+// column affinity then decides as it does on the host); everything that is not null, a number
+// or a string goes in as its compact JSON text.
+function toSqlite(value: unknown): string | number | null {
+  if (value === null || value === undefined) return null;
+  if (typeof value === "string" || typeof value === "number") return value;
+  return JSON.stringify(value);
+}
+
+// Row values by the storage class of each value.
+function toJson(value: unknown): unknown {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (value instanceof Uint8Array) return Array.from(value);
+  return value;
+}
+
+function databaseError(error: unknown): Error {
+  const code = (error as { code?: unknown }).code;
+  const message = error instanceof Error ? error.message : String(error);
+  return new Error(`error returned from database: (code: ${String(code)}) ${message}`);
+}
+
+const DQS_FALLBACK = /^no such column: "(.*)" - should this be a string literal in single-quotes\?/;
+
+// The database is migrated when the stand-in is made, so tests can look into it at once; the
+// UI still has to load it before any statement, as with the host.
+export class SqliteTestService {
+  readonly connection = new BetterSqlite3(":memory:");
+  private readonly _loaded = new Set<string>();
+
+  constructor() {
+    this._migrate();
+  }
+
+  /** The service's operations, shaped like the bridge's `invoke`. */
+  readonly invoke: Invoker = async (service, operation, args) => {
+    await Promise.resolve();
+    if (service !== "storage") throw new Error(`unknown service ${service}`);
+    const db = String(args.db);
+    if (operation === "load") return this._load(db);
+    if (!this._loaded.has(db)) throw new Error(`database ${db} not loaded`);
+    const query = String(args.query);
+    const values = (args.values ?? []) as unknown[];
+    if (operation === "execute") return this._execute(query, values);
+    if (operation === "select") return this._select(query, values);
+    throw new Error(`unknown operation ${operation}`);
+  };
+
+  private _load(db: string): string {
+    if (!db.startsWith("sqlite:")) throw new Error(`invalid connection url: ${db}`);
+    this._loaded.add(db);
+    return db;
+  }
+
+  private _migrate(): void {
+    for (const file of readdirSync(MIGRATIONS_DIR).filter((name) => name.endsWith(".sql")).sort()) {
+      const sql = readFileSync(new URL(file, MIGRATIONS_DIR), "utf8");
+      this.connection.transaction(() => this.connection.exec(sql))();
+    }
+  }
+
+  // The host's SQLite accepts a double-quoted text as a string literal when no column bears
+  // that name; this build refuses it, so retry with such names turned into literals.
+  private _prepare(query: string, values: readonly unknown[]) {
+    const segments = scan(query);
+    const literals = new Set<string>();
+    for (;;) {
+      const { sql, bound } = bindParameters(segments, values, literals);
+      try {
+        return { statement: this.connection.prepare(sql), bound };
+      } catch (error) {
+        const name = error instanceof Error ? DQS_FALLBACK.exec(error.message)?.[1] : undefined;
+        if (name === undefined || literals.has(name)) throw databaseError(error);
+        literals.add(name);
+      }
+    }
+  }
+
+  private _execute(query: string, values: readonly unknown[]): [number, number] {
+    const { statement, bound } = this._prepare(query, values);
+    try {
+      const result = statement.run(...bound);
+      return [result.changes, Number(result.lastInsertRowid)];
+    } catch (error) {
+      throw databaseError(error);
+    }
+  }
+
+  private _select(query: string, values: readonly unknown[]): Record<string, unknown>[] {
+    const { statement, bound } = this._prepare(query, values);
+    try {
+      if (!statement.reader) {
+        statement.run(...bound);
+        return [];
+      }
+      const rows = statement.all(...bound) as Record<string, unknown>[];
+      return rows.map((row) => Object.fromEntries(Object.entries(row).map(([key, value]) => [key, toJson(value)])));
+    } catch (error) {
+      throw databaseError(error);
+    }
+  }
+}
