@@ -50,7 +50,7 @@ export function createPersistedStore<S extends object>(initial: S, options: Pers
 
   // Stored members lie over the initial state, whatever their type; members the store does not
   // know are kept and written back. Fields the store never persists are not taken from a document.
-  const merged: Members = { ...initial };
+  const merged: Members = { ...(initial as Members) };
   const text = storage?.getItem(key) ?? null;
   const stored = text === null ? undefined : storedState(key, text);
   for (const [name, value] of Object.entries(stored ?? {})) {
