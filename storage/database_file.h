@@ -1,0 +1,13 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace nubo::storage {
+
+// Creates a new, empty database file in write-ahead-log journal mode. The mode is stored in the
+// file, so every later connection uses it.
+std::expected<void, std::string> createWalDatabase(const std::filesystem::path& file);
+
+}  // namespace nubo::storage

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "storage/connection.h"
+#include "host/bridge/service.h"
+
+namespace nubo::storage {
+
+struct ExecuteResult {
+  std::uint64_t rowsAffected = 0;  // summed over the statements of the text
+  std::int64_t lastInsertId = 0;   // of the connection, as SQLite keeps it
+};
+
+// Runs every statement of `query` on `connection` with `values` bound (a JSON list), each in
+// autocommit unless the text itself opens a transaction.
+std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, std::string_view query,
+                                                       const bridge::Json& values);
+
+// The same, answering every result row of every statement, in the order SQLite returns them.
+std::expected<bridge::Json, std::string> selectRows(Connection& connection, std::string_view query,
+                                                    const bridge::Json& values);
+
+}  // namespace nubo::storage

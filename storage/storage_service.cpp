@@ -1,0 +1,158 @@
+#include "storage/storage_service.h"
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "storage/database_file.h"
+#include "storage/database_name.h"
+#include "storage/migrator.h"
+#include "storage/query_runner.h"
+
+namespace nubo::storage {
+namespace {
+
+using bridge::Json;
+
+std::expected<std::string_view, std::string> stringArgument(const Json& args, std::string_view name) {
+  if (args.is_object()) {
+    if (auto found = args.find(name); found != args.end() && found->is_string()) {
+      return found->get_ref<const std::string&>();
+    }
+  }
+  return std::unexpected("argument " + std::string(name) + " must be a string");
+}
+
+// `values` may be left out when a statement has no parameters.
+std::expected<const Json*, std::string> valuesArgument(const Json& args) {
+  static const Json kNoValues = Json::array();
+  if (!args.is_object()) return &kNoValues;
+  auto found = args.find("values");
+  if (found == args.end() || found->is_null()) return &kNoValues;
+  if (!found->is_array()) return std::unexpected(std::string("argument values must be a list"));
+  return &*found;
+}
+
+struct Statement {
+  std::string_view db;
+  std::string_view query;
+  const Json* values;
+};
+
+std::expected<Statement, std::string> statementArguments(const Json& args) {
+  auto db = stringArgument(args, "db");
+  if (!db) return std::unexpected(db.error());
+  auto query = stringArgument(args, "query");
+  if (!query) return std::unexpected(query.error());
+  auto values = valuesArgument(args);
+  if (!values) return std::unexpected(values.error());
+  return Statement{*db, *query, *values};
+}
+
+std::string notLoaded(std::string_view db) { return "database " + std::string(db) + " not loaded"; }
+
+}  // namespace
+
+StorageService::StorageService(ConfigFolderLookup configFolder) : configFolder_(std::move(configFolder)) {}
+
+void StorageService::addPendingMigrations(std::string db, std::vector<Migration> migrations) {
+  std::lock_guard lock(pendingMutex_);
+  pendingMigrations_.insert_or_assign(std::move(db), std::move(migrations));
+}
+
+bridge::Reply StorageService::load(const Json& args) {
+  auto db = stringArgument(args, "db");
+  if (!db) return std::unexpected(db.error());
+  auto filePart = databaseFilePart(*db);
+  if (!filePart) return std::unexpected(filePart.error());
+  auto folder = configFolder_();
+  if (!folder) return std::unexpected(folder.error());
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error) return std::unexpected(std::string(kCannotCreateConfigFolder));
+  const std::filesystem::path file = *folder / *filePart;  // an absolute file part replaces the folder
+
+  std::lock_guard loading(loadMutex_);
+  if (!std::filesystem::exists(file, error)) {
+    if (auto created = createWalDatabase(file); !created) return std::unexpected(created.error());
+  }
+  auto pool = ConnectionPool::open(file);
+  if (!pool) return std::unexpected(pool.error());
+  if (auto migrations = takePendingMigrations(*db)) {
+    auto connection = (*pool)->acquire();
+    if (!connection) return std::unexpected(connection.error());
+    if (auto migrated = runMigrations((*connection)->handle(), *migrations); !migrated) {
+      return std::unexpected(migrated.error());
+    }
+  }
+  {
+    std::unique_lock registering(registryMutex_);
+    // A pool registered before under the name stays alive for the requests still running on it.
+    pools_.insert_or_assign(std::string(*db), std::move(*pool));
+  }
+  return Json(*db);
+}
+
+bridge::Reply StorageService::execute(const Json& args) {
+  auto statement = statementArguments(args);
+  if (!statement) return std::unexpected(statement.error());
+  auto pool = registeredPool(statement->db);
+  if (!pool) return std::unexpected(pool.error());
+  auto connection = (*pool)->acquire();
+  if (!connection) return std::unexpected(connection.error());
+  auto result = executeQuery(**connection, statement->query, *statement->values);
+  if (!result) return std::unexpected(result.error());
+  return Json::array({result->rowsAffected, result->lastInsertId});
+}
+
+bridge::Reply StorageService::select(const Json& args) {
+  auto statement = statementArguments(args);
+  if (!statement) return std::unexpected(statement.error());
+  auto pool = registeredPool(statement->db);
+  if (!pool) return std::unexpected(pool.error());
+  auto connection = (*pool)->acquire();
+  if (!connection) return std::unexpected(connection.error());
+  return selectRows(**connection, statement->query, *statement->values);
+}
+
+bridge::Reply StorageService::close(const Json& args) {
+  const bool named = args.is_object() && args.contains("db") && !args["db"].is_null();
+  if (!named) {
+    closeAll();
+    return true;
+  }
+  auto db = stringArgument(args, "db");
+  if (!db) return std::unexpected(db.error());
+  auto pool = registeredPool(*db);
+  if (!pool) return std::unexpected(pool.error());
+  (*pool)->close();
+  return true;
+}
+
+void StorageService::closeAll() {
+  std::vector<std::shared_ptr<ConnectionPool>> pools;
+  {
+    std::shared_lock reading(registryMutex_);
+    for (const auto& [db, pool] : pools_) pools.push_back(pool);
+  }
+  for (const auto& pool : pools) pool->close();
+}
+
+std::expected<std::shared_ptr<ConnectionPool>, std::string> StorageService::registeredPool(std::string_view db) const {
+  std::shared_lock reading(registryMutex_);
+  auto found = pools_.find(db);
+  if (found == pools_.end()) return std::unexpected(notLoaded(db));
+  return found->second;
+}
+
+std::optional<std::vector<Migration>> StorageService::takePendingMigrations(std::string_view db) {
+  std::lock_guard lock(pendingMutex_);
+  auto found = pendingMigrations_.find(db);
+  if (found == pendingMigrations_.end()) return std::nullopt;
+  auto migrations = std::move(found->second);
+  pendingMigrations_.erase(found);
+  return migrations;
+}
+
+}  // namespace nubo::storage
