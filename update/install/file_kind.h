@@ -1,0 +1,16 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "update/minisign/bytes.h"
+
+namespace nubo::update {
+
+enum class FileKind { zip, executable, windowsInstaller };
+
+// Tells a downloaded update by its first bytes: a zip archive, an executable ("MZ") or a
+// Windows Installer package; anything else is "invalid updater binary format".
+std::expected<FileKind, std::string> recogniseFile(minisign::ByteView file);
+
+}  // namespace nubo::update
