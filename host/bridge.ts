@@ -1,66 +1,36 @@
-// The UI's side of the bridge to the host. Every host service is reached through invoke();
-// a failure rejects with an Error whose message is exactly the host's error text.
+// The UI's side of the bridge to the host. The host places `__nuboHost` into the page before
+// the UI's code runs; every host service is reached through invoke(), and a failure rejects
+// with an Error whose message is exactly the host's error text.
 
-type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
 
-interface HostReply {
-  id: number;
-  ok: boolean;
-  value?: unknown;
-  error?: string;
-}
-
-interface HostEvent {
-  channel: string;
-  payload: unknown;
-}
-
-interface NuboHostHooks {
-  reply(reply: HostReply): void;
-  event(event: HostEvent): void;
+interface NuboHost {
+  invoke(service: string, operation: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(channel: string, listener: (payload: unknown) => void): () => void;
 }
 
 declare global {
   interface Window {
-    __nubo?: NuboHostHooks;
-    webkit?: { messageHandlers?: { nubo?: { postMessage(message: unknown): Promise<unknown> } } };
+    __nuboHost?: NuboHost;
   }
 }
 
-export type { JsonValue };
-
-export class HostUnavailableError extends Error {}
-
-const listeners = new Map<string, Set<(payload: unknown) => void>>();
-
-function hostHandler() {
-  const handler = globalThis.window?.webkit?.messageHandlers?.nubo;
-  if (!handler) throw new HostUnavailableError("the Nubo host is not available");
-  return handler;
+function host(): NuboHost {
+  const bridge = (globalThis as { window?: Window }).window?.__nuboHost;
+  if (!bridge) throw new Error("the Nubo host is not available");
+  return bridge;
 }
 
-export async function invoke<T = unknown>(
+export function invoke<T = unknown>(
   service: string,
   operation: string,
   args: Record<string, unknown> = {},
 ): Promise<T> {
-  const answer = (await hostHandler().postMessage({ service, operation, args })) as HostReply;
-  if (!answer.ok) throw new Error(answer.error ?? "");
-  return answer.value as T;
+  return host().invoke(service, operation, args) as Promise<T>;
 }
 
-// Host events (download progress, close requests) are delivered by name; the returned
-// function removes the listener again.
+// Host events (download progress, close requests) arrive by channel; the returned function
+// removes the listener again.
 export function listen(channel: string, listener: (payload: unknown) => void): () => void {
-  let set = listeners.get(channel);
-  if (!set) {
-    set = new Set();
-    listeners.set(channel, set);
-  }
-  set.add(listener);
-  return () => set.delete(listener);
-}
-
-export function deliverEvent(event: HostEvent): void {
-  for (const listener of listeners.get(event.channel) ?? []) listener(event.payload);
+  return host().listen(channel, listener);
 }

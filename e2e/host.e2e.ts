@@ -1,0 +1,239 @@
+import { afterEach, describe, expect, it } from "vitest";
+
+import { type RunningApp, invokeInPage, launchApp, newUserFolders, removeFolders, waitForFrame } from "./harness/app";
+import { installFakeLinkHandler, middleClick, sendCloseRequest, watchNotifications, windowTitles } from "./harness/desktop";
+import { waitFor } from "./harness/processes";
+
+let app: RunningApp | undefined;
+
+afterEach(async () => {
+  if (app) {
+    await app.quit();
+    removeFolders(app.folders);
+    app = undefined;
+  }
+});
+
+async function inPage<T>(running: RunningApp, body: string, ...args: unknown[]): Promise<T> {
+  return running.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1]; (async () => { ${body} })(...arguments).then(done, (e) => done({ thrown: String(e) }));`,
+    ...args,
+  );
+}
+
+describe("the main window", () => {
+  it("is titled Nubo, 800 × 600, and shows the UI from the embedded table", async () => {
+    app = await launchApp();
+    expect(windowTitles()).toContain("Nubo");
+    const view = await inPage<{ width: number; height: number; root: boolean; body: string }>(
+      app,
+      `return { width: innerWidth, height: innerHeight, root: !!document.getElementById("root")?.childElementCount, body: document.body.className };`,
+    );
+    expect(view).toEqual({
+      width: 800,
+      height: 600,
+      root: true,
+      body: "transition-colors bg-gray-100 dark:bg-gray-900 text-gray-800 dark:text-gray-100",
+    });
+    expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
+    // No database exists before the UI asks for one.
+    const { existsSync } = await import("node:fs");
+    expect(existsSync(`${app.folders.config}/Nubo/nubo.db`)).toBe(false);
+  });
+
+  it("answers every path of its origin from the table, with the right content type", async () => {
+    app = await launchApp();
+    const answers = await inPage<Record<string, { type: string | null; size: number; page: boolean }>>(
+      app,
+      `const result = {};
+       for (const path of ["/", "/index.html", "/tasks/today", "/notification.mp3", "/icon.svg"]) {
+         const response = await fetch(path);
+         const bytes = new Uint8Array(await response.arrayBuffer());
+         const text = new TextDecoder().decode(bytes);
+         result[path] = { type: response.headers.get("content-type"), size: bytes.length, page: text.includes('<div id="root">') };
+       }
+       return result;`,
+    );
+    for (const path of ["/", "/index.html", "/tasks/today"]) {
+      expect(answers[path]).toMatchObject({ type: "text/html", page: true });
+    }
+    expect(answers["/notification.mp3"]?.type).toBe("audio/mpeg");
+    expect(answers["/notification.mp3"]?.size).toBeGreaterThan(20_000);
+    expect(answers["/icon.svg"]?.type).toBe("image/svg+xml");
+  });
+
+  it("answers the app version exactly", async () => {
+    app = await launchApp();
+    expect(await invokeInPage(app.driver, "app", "version")).toEqual({ ok: true, value: "0.4.0" });
+  });
+});
+
+describe("the bridge", () => {
+  it("hands ten concurrent requests, answered out of order, each to its own caller", async () => {
+    app = await launchApp();
+    const result = await inPage<{ answers: number[]; order: number[] }>(
+      app,
+      `const host = window.__nuboHost;
+       await host.invoke("storage", "load", { db: "sqlite:nubo.db" });
+       const order = [];
+       // Request k counts to a number that shrinks with k, so later requests finish first.
+       const answers = await Promise.all(Array.from({ length: 10 }, (_, k) => {
+         const n = (10 - k) * 200000 + k;
+         return host.invoke("storage", "select", {
+           db: "sqlite:nubo.db",
+           query: "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $1) SELECT max(x) AS n FROM c",
+           values: [n],
+         }).then((rows) => { order.push(k); return rows[0].n; });
+       }));
+       return { answers, order };`,
+    );
+    expect(result.answers).toEqual(Array.from({ length: 10 }, (_, k) => (10 - k) * 200000 + k));
+    expect(result.order).not.toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
+  });
+
+  it("passes the host's error text through unchanged", async () => {
+    app = await launchApp();
+    expect(await invokeInPage(app.driver, "storage", "select", { db: "sqlite:nubo.db", query: "SELECT 1", values: [] })).toEqual({
+      ok: false,
+      error: "database sqlite:nubo.db not loaded",
+    });
+  });
+
+  it("refuses frames and pages that are not the app's own", async () => {
+    app = await launchApp();
+    const outcome = await inPage<Record<string, unknown>>(
+      app,
+      `const result = {};
+       // A frame does not get the bridge token, so the host refuses it even with the handler in reach.
+       const frame = document.createElement("iframe");
+       frame.src = "/index.html";
+       document.body.append(frame);
+       await new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
+       result.frame = await frame.contentWindow.webkit.messageHandlers.nubo
+         .postMessage({ service: "app", operation: "version", args: {} });
+       // A foreign page never loads, in a frame or in the window.
+       const foreign = document.createElement("iframe");
+       foreign.src = "data:text/html,<script>parent.postMessage('foreign page ran', '*')</script>";
+       let foreignRan = false;
+       addEventListener("message", (event) => { if (event.data === "foreign page ran") foreignRan = true; });
+       document.body.append(foreign);
+       await new Promise((resolve) => setTimeout(resolve, 1000));
+       result.foreignRan = foreignRan;
+       result.opened = window.open("https://example.com/") === null;
+       return result;`,
+    );
+    expect(outcome).toEqual({
+      frame: { ok: false, error: "request refused: only the Nubo page may call the host" },
+      foreignRan: false,
+      opened: true,
+    });
+    await app.driver.executeScript(`location.href = "https://example.com/";`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
+  });
+});
+
+describe("closing the window", () => {
+  const subscribe = (cancel: boolean) =>
+    `window.__closeRequests = 0;
+     window.__nuboHost.listen("window:close-requested", () => {
+       window.__closeRequests++;
+       if (!${cancel}) window.__nuboHost.invoke("window", "destroy");
+     });
+     await window.__nuboHost.invoke("window", "holdCloseRequests", { hold: true });`;
+
+  it("stays open while the UI holds the close back, until the UI destroys it", async () => {
+    app = await launchApp();
+    await inPage(app, subscribe(true));
+    sendCloseRequest(app.pid);
+    const running = app;
+    await waitFor("the close request to reach the page", async () => ((await inPage<number>(running, "return window.__closeRequests;")) === 1 ? true : undefined));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(windowTitles()).toContain("Nubo");
+    await app.driver.executeScript(`window.__nuboHost.invoke("window", "destroy");`).catch(() => undefined);
+    expect(await app.exitStatus()).toBe(0);
+  });
+
+  it.each([
+    ["a subscriber that lets it close", true],
+    ["no subscriber", false],
+  ])("closes with %s and the process exits 0", async (_, subscribed) => {
+    app = await launchApp();
+    if (subscribed) await inPage(app, subscribe(false));
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+  });
+});
+
+describe("the web view's storage", () => {
+  it("keeps localStorage from one run to the next", async () => {
+    const folders = newUserFolders();
+    app = await launchApp({ folders });
+    await app.driver.executeScript(`localStorage.setItem("probe", "保存済み");`);
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    await app.quit();
+    app = await launchApp({ folders });
+    expect(await app.driver.executeScript(`return localStorage.getItem("probe");`)).toBe("保存済み");
+  });
+});
+
+describe("desktop notifications", () => {
+  it("shows one silent notification per Notification and settles permission on request", async () => {
+    app = await launchApp();
+    const watch = await watchNotifications(app.folders);
+    try {
+      const states = await inPage<string[]>(
+        app,
+        `const states = [Notification.permission];
+         try { Notification.permission = "granted"; } catch (error) { states.push(error.message); }
+         states.push(await Notification.requestPermission());
+         states.push(Notification.permission);
+         new Notification("休憩完了", { body: "作業を再開しましょう" });
+         return states;`,
+      );
+      expect(states).toEqual(["denied", "Readonly property", "granted", "granted"]);
+      await waitFor("the Notify call", () => (watch.calls().includes("作業を再開しましょう") ? true : undefined));
+      const calls = watch.calls().split("method call").filter((call) => call.includes("member=Notify"));
+      expect(calls).toHaveLength(1);
+      expect(calls[0]).toContain('string "Nubo"');
+      expect(calls[0]).toContain('string "休憩完了"');
+      expect(calls[0]).toMatch(/string "suppress-sound"\s+variant\s+boolean true/);
+    } finally {
+      await watch.close();
+    }
+  });
+});
+
+describe("links", () => {
+  it("hands new-window and Ctrl-clicked web links to the default program and leaves the rest to the view", async () => {
+    const folders = newUserFolders();
+    const handler = installFakeLinkHandler(folders);
+    app = await launchApp({ folders });
+    await app.driver.executeScript(`
+      document.body.insertAdjacentHTML("beforeend", \`<div style="position: fixed; inset: 0; display: grid; background: white">
+        <a id="blank" href="https://example.com/notes" target="_blank">blank</a>
+        <a id="plain" href="http://example.com/ctrl">plain</a>
+        <a id="middle" href="https://example.com/middle" target="_blank">middle</a>
+        <a id="alt" href="https://example.com/alt" target="_blank">alt</a>
+        <a id="file" href="file:///etc/hostname" target="_blank">file</a></div>\`);`);
+    await waitForFrame(app.driver);
+    const { Key } = await import("selenium-webdriver");
+    const driver = app.driver;
+    const link = (id: string) => driver.findElement({ id });
+    await (await link("blank")).click();
+    await app.driver.actions().keyDown(Key.CONTROL).click(await link("plain")).keyUp(Key.CONTROL).perform();
+    // WebKitWebDriver releases every button as the main one, so the middle click comes from X itself.
+    await middleClick(app, await link("middle"));
+    await app.driver.actions().keyDown(Key.ALT).click(await link("alt")).keyUp(Key.ALT).perform();
+    await (await link("file")).click();
+    await waitFor("the handler", () => (handler.opened().length >= 2 ? true : undefined));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    expect(handler.opened()).toEqual(["https://example.com/notes", "http://example.com/ctrl"]);
+    expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
+    expect(await invokeInPage(app.driver, "opener", "openUrl", { url: "ftp://x" })).toEqual({
+      ok: false,
+      error: "Not allowed to open url ftp://x",
+    });
+  });
+});

@@ -1,0 +1,1 @@
+namespace nubo::app { extern const bool kAllowAutomation = true; }

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace nubo::app {
+
+inline constexpr const char* kProductName = "nubo";
+inline constexpr const char* kVersion = "0.4.0";
+// Names the per-user folders (database, web view data) and the notification sender.
+inline constexpr const char* kIdentifier = "Nubo";
+
+}  // namespace nubo::app

@@ -1,0 +1,69 @@
+// Placed into the top frame of every page before the UI's own code runs. It is the only
+// holder of this run's bridge token, so a frame that did not get this script cannot call
+// the host. It gives the page the standard notification interface and the rule that sends
+// external links to the user's default programs.
+(() => {
+  "use strict";
+  const handler = window.webkit.messageHandlers.nubo;
+  const token = "__BRIDGE_TOKEN__";
+  const listeners = new Map();
+
+  const call = (service, operation, args) =>
+    handler.postMessage({ token, service, operation, args: args ?? {} }).then((answer) => {
+      if (!answer.ok) throw new Error(answer.error);
+      return answer.value;
+    });
+
+  const host = Object.freeze({
+    invoke: call,
+    listen(channel, listener) {
+      let set = listeners.get(channel);
+      if (!set) listeners.set(channel, (set = new Set()));
+      set.add(listener);
+      return () => set.delete(listener);
+    },
+    deliver(channel, payload) {
+      for (const listener of listeners.get(channel) ?? []) listener(payload);
+    },
+  });
+  Object.defineProperty(window, "__nuboHost", { value: host });
+
+  let permission = "default";
+
+  function Notification(title, options) {
+    const request = Object.freeze(Object.assign({}, options, { title }));
+    call("notifications", "notify", { options: request }).catch(() => {});
+  }
+  Object.defineProperty(Notification, "permission", {
+    enumerable: true,
+    get: () => permission,
+    set: () => {
+      throw new Error("Readonly property");
+    },
+  });
+  Notification.requestPermission = () =>
+    call("notifications", "requestPermission").then((answer) => {
+      permission = answer === "prompt" || answer === "prompt-with-rationale" ? "default" : answer;
+      return answer;
+    });
+  Object.defineProperty(window, "Notification", { value: Notification, writable: true, configurable: true });
+  // Permission is never asked for on the page's behalf: until the UI requests it, it reads
+  // "denied" unless it already was granted.
+  permission = permission === "granted" ? "granted" : "denied";
+
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const anchor = event.composedPath().find((element) => element.tagName === "A");
+    if (!anchor || !anchor.href) return;
+    if (anchor.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    let url;
+    try {
+      url = new URL(anchor.href);
+    } catch {
+      return;
+    }
+    if (!["http:", "https:", "mailto:", "tel:"].includes(url.protocol)) return;
+    event.preventDefault();
+    call("opener", "openUrl", { url: url.href }).catch(() => {});
+  });
+})();

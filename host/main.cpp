@@ -1,0 +1,71 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include "host/app/build_flavour.h"
+#include "host/app/window_services.h"
+#include "host/bridge/dispatcher.h"
+#include "host/desktop/link_opener.h"
+#include "host/desktop/notifications.h"
+#include "host/platform/main_thread.h"
+#include "host/resources/embedded_table.h"
+#include "host/window/main_window.h"
+#include "storage/migrations.h"
+#include "storage/register.h"
+#include "storage/storage_service.h"
+#include "update/register.h"
+#include "update/updater.h"
+
+namespace {
+
+constexpr int kRunFailed = 101;
+constexpr std::size_t kMaxWorkers = 32;
+
+[[noreturn]] void fail(const char* why) {
+  std::fprintf(stderr, "error while running the Nubo application: %s\n", why);
+  std::exit(kRunFailed);
+}
+
+// Every write the UI was answered for is committed; the pools only need closing. Requests
+// still running (a download, say) are abandoned rather than waited for, so the process
+// ends without running destructors under their feet.
+[[noreturn]] void endProcess(nubo::storage::StorageService& storage) {
+  storage.closeAll();
+  std::fflush(nullptr);
+  _exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace nubo;
+  if (!gtk_init_check(&argc, &argv)) fail("no display to open the main window on");
+
+  bridge::Router router;
+  bridge::WorkerPool workers(kMaxWorkers);
+  platform::MainThreadQueue mainThread;
+  storage::StorageService storage;
+
+  // Installing an update ends the program at once so that the installer can replace it.
+  update::Updater updater(update::productConfig(), [&storage] { endProcess(storage); });
+  update::registerUpdater(router, updater);
+  desktop::registerNotifications(router, workers);
+  storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());
+  storage::registerStorageService(router, storage);
+  desktop::registerLinkOpener(router);
+  app::WindowServices windowServices;
+  windowServices.registerOn(router);
+
+  window::MainWindow* shown = nullptr;
+  bridge::Dispatcher dispatcher(router, workers, mainThread, [&shown](const std::string& channel, const bridge::Json& payload) {
+    if (shown) shown->deliverEvent(channel, payload);
+  });
+  window::MainWindow mainWindow(resources::embeddedTable(), dispatcher, {.allowAutomation = app::kAllowAutomation});
+  shown = &mainWindow;
+  windowServices.attach(&mainWindow);
+  mainWindow.onDestroyed([] { gtk_main_quit(); });
+  gtk_main();
+  endProcess(storage);
+}

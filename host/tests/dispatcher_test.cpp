@@ -1,0 +1,104 @@
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "host/bridge/dispatcher.h"
+
+namespace nubo::bridge {
+namespace {
+
+struct Delivered {
+  std::string channel;
+  Json payload;
+};
+
+// Runs the GLib main loop of the test thread until `done` holds, as the host's main thread would.
+template <typename Done>
+void spinUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  ASSERT_TRUE(done());
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  Router router;
+  WorkerPool workers{16};
+  platform::MainThreadQueue mainThread;
+  std::vector<std::string> trace;  // touched on the main thread only
+  Dispatcher dispatcher{router, workers, mainThread,
+                        [this](const std::string& channel, const Json& payload) {
+                          trace.push_back("event " + channel + " " + payload.dump());
+                        }};
+  const std::thread::id mainId = std::this_thread::get_id();
+};
+
+TEST_F(DispatcherTest, ConcurrentRequestsAnsweredOutOfOrderEachReachTheirCaller) {
+  router.add("test", "sleep", [](const Call& call) -> Reply {
+    std::this_thread::sleep_for(std::chrono::milliseconds(call.args["ms"].get<int>()));
+    return call.args["n"];
+  });
+  std::map<int, Json> answers;
+  std::vector<int> order;
+  for (int n = 0; n < 10; ++n) {
+    dispatcher.dispatch("test", "sleep", Json{{"n", n}, {"ms", (10 - n) * 20}}, [&, n](Reply reply) {
+      EXPECT_EQ(std::this_thread::get_id(), mainId);
+      EXPECT_FALSE(answers.contains(n)) << "answered twice";
+      answers[n] = *reply;
+      order.push_back(n);
+    });
+  }
+  spinUntil([&] { return answers.size() == 10; });
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(answers[n], n);
+  EXPECT_NE(order.front(), 0) << "the slowest request should not answer first";
+}
+
+TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsText) {
+  router.add("test", "fail", [](const Call&) -> Reply { return std::unexpected("database sqlite:x not loaded"); });
+  router.add("test", "throw", [](const Call& call) -> Reply { return call.args.at("missing"); });
+  std::map<std::string, Reply> replies;
+  for (const char* operation : {"fail", "throw", "absent"}) {
+    dispatcher.dispatch("test", operation, Json::object(), [&, operation](Reply reply) { replies.emplace(operation, reply); });
+  }
+  spinUntil([&] { return replies.size() == 3; });
+  EXPECT_EQ(replies.at("fail").error(), "database sqlite:x not loaded");
+  EXPECT_FALSE(replies.at("throw").has_value());
+  EXPECT_EQ(replies.at("absent").error(), "unknown host operation test.absent");
+}
+
+TEST_F(DispatcherTest, EventsOfAnOperationArriveInOrderBeforeItsReply) {
+  router.add("test", "progress", [](const Call& call) -> Reply {
+    for (int piece = 0; piece < 50; ++piece) call.emit("progress", piece);
+    return "done";
+  });
+  bool answered = false;
+  dispatcher.dispatch("test", "progress", Json::object(), [&](Reply reply) {
+    trace.push_back("reply " + reply->get<std::string>());
+    answered = true;
+  });
+  spinUntil([&] { return answered; });
+  ASSERT_EQ(trace.size(), 51u);
+  for (int piece = 0; piece < 50; ++piece) EXPECT_EQ(trace[piece], "event progress " + std::to_string(piece));
+  EXPECT_EQ(trace.back(), "reply done");
+}
+
+TEST_F(DispatcherTest, MainThreadOperationsRunOnTheCallersThread) {
+  std::thread::id ranOn;
+  router.add("window", "destroy", [&](const Call&) -> Reply {
+    ranOn = std::this_thread::get_id();
+    return nullptr;
+  }, Runs::onMainThread);
+  bool answered = false;
+  dispatcher.dispatch("window", "destroy", Json::object(), [&](Reply) { answered = true; });
+  spinUntil([&] { return answered; });
+  EXPECT_EQ(ranOn, mainId);
+}
+
+}  // namespace
+}  // namespace nubo::bridge

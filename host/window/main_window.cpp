@@ -1,0 +1,160 @@
+#include "main_window.h"
+
+#include "host/app/identity.h"
+#include "host/desktop/page_script.h"
+#include "host/window/app_origin.h"
+#include "host/window/navigation_policy.h"
+#include "host/window/resource_scheme.h"
+
+namespace nubo::window {
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr const char* kTitle = "Nubo";
+constexpr const char* kMessageHandler = "nubo";
+
+std::string newBridgeToken() {
+  platform::GCharPtr uuid(g_uuid_string_random());
+  return uuid.get();
+}
+
+std::string userFolder(const char* base) {
+  platform::GCharPtr path(g_build_filename(base, app::kIdentifier, nullptr));
+  return path.get();
+}
+
+// The web view keeps its data (localStorage among it) in the per-user data folder, so the
+// UI's preferences survive restarts.
+WebKitWebContext* newContext(bool allowAutomation) {
+  const auto data = userFolder(g_get_user_data_dir());
+  const auto cache = userFolder(g_get_user_cache_dir());
+  platform::GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  auto* context = webkit_web_context_new_with_website_data_manager(manager.get());
+  webkit_web_context_set_automation_allowed(context, allowAutomation);
+  return context;
+}
+
+void lendViewToAutomation(WebKitWebContext*, WebKitAutomationSession* session, WebKitWebView* view) {
+  auto* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, app::kProductName);
+  webkit_application_info_set_version(info, 0, 4, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, WebKitWebView* ours) { return ours; }), view);
+}
+
+bridge::Json replyDocument(const bridge::Reply& reply) {
+  if (reply) return {{"ok", true}, {"value", *reply}};
+  return {{"ok", false}, {"error", reply.error()}};
+}
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const bridge::Reply& result) {
+  const auto text = replyDocument(result).dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
+  platform::GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const resources::Table& resources, bridge::Dispatcher& dispatcher, WindowSettings settings)
+    : dispatcher_(dispatcher), bridgeToken_(newBridgeToken()) {
+  context_.reset(newContext(settings.allowAutomation));
+  serveResources(context_.get(), resources);
+
+  content_.reset(webkit_user_content_manager_new());
+  const auto script = desktop::pageScript(bridgeToken_);
+  auto* userScript = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), userScript);
+  webkit_user_script_unref(userScript);
+  g_signal_connect(content_.get(), "script-message-with-reply-received::nubo", G_CALLBACK(onMessage), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kMessageHandler, nullptr);
+
+  // The alert sound starts without a user gesture when a timer runs out.
+  auto* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                       content_.get(), "website-policies", policies, "is-controlled-by-automation",
+                                       settings.allowAutomation, nullptr));
+  g_object_unref(policies);
+  if (settings.allowAutomation) {
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(lendViewToAutomation), view_);
+  }
+  confineToApp(view_);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), kTitle);
+  gtk_window_set_default_size(GTK_WINDOW(window_), kWidth, kHeight);
+  gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, MainWindow* self) {
+                     self->window_ = nullptr;
+                     self->view_ = nullptr;
+                     if (self->destroyed_) self->destroyed_();
+                   }),
+                   this);
+
+  webkit_web_view_load_uri(view_, kStartUri);
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+MainWindow::~MainWindow() { destroy(); }
+
+void MainWindow::onDestroyed(std::function<void()> callback) { destroyed_ = std::move(callback); }
+
+void MainWindow::holdCloseRequests(bool hold) { holdCloseRequests_ = hold; }
+
+void MainWindow::destroy() {
+  if (window_) gtk_widget_destroy(window_);
+}
+
+void MainWindow::deliverEvent(const std::string& channel, const bridge::Json& payload) {
+  if (!view_ || !pageIsOurs()) return;
+  const auto script = "window.__nuboHost&&window.__nuboHost.deliver(" + bridge::Json(channel).dump() + "," +
+                      payload.dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool MainWindow::pageIsOurs() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri && isAppUri(uri);
+}
+
+gboolean MainWindow::onDeleteEvent(GtkWidget*, GdkEvent*, MainWindow* self) {
+  if (!self->holdCloseRequests_ || !self->pageIsOurs()) return FALSE;  // a plain close
+  // The page decides: it destroys the window itself unless it holds the close back.
+  self->deliverEvent("window:close-requested", bridge::Json::object());
+  return TRUE;
+}
+
+gboolean MainWindow::onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               MainWindow* self) {
+  JSCContext* context = jsc_value_get_context(message);
+  platform::GCharPtr text(jsc_value_to_json(message, 0));
+  auto request = bridge::Json::parse(text ? text.get() : "", nullptr, false);
+  const bool fromOurPage = self->view_ && self->pageIsOurs() && request.is_object() &&
+                           request.value("token", std::string{}) == self->bridgeToken_;
+  if (!fromOurPage || !request["service"].is_string() || !request["operation"].is_string()) {
+    answer(reply, context, std::unexpected(std::string("request refused: only the Nubo page may call the host")));
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(context);
+  auto args = request.contains("args") ? std::move(request["args"]) : bridge::Json::object();
+  self->dispatcher_.dispatch(request["service"].get<std::string>(), request["operation"].get<std::string>(),
+                             std::move(args), [reply, context](bridge::Reply result) {
+                               answer(reply, context, result);
+                               webkit_script_message_reply_unref(reply);
+                               g_object_unref(context);
+                             });
+  return TRUE;
+}
+
+}  // namespace nubo::window

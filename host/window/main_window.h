@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <webkit2/webkit2.h>
+
+#include "host/bridge/dispatcher.h"
+#include "host/platform/gobject_ptr.h"
+#include "host/resources/table.h"
+
+namespace nubo::window {
+
+struct WindowSettings {
+  // Only the build that the end-to-end tests drive lets WebDriver take the window over.
+  bool allowAutomation = false;
+};
+
+// The one window of the program: a GTK window holding the web view that shows the UI from
+// the embedded resources and carries its requests to the dispatcher.
+class MainWindow {
+ public:
+  MainWindow(const resources::Table& resources, bridge::Dispatcher& dispatcher, WindowSettings settings);
+  ~MainWindow();
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Called when the window is gone, by a close nobody held back or by destroy().
+  void onDestroyed(std::function<void()> callback);
+  // While set, a close request is not carried out but handed to the page.
+  void holdCloseRequests(bool hold);
+  void destroy();
+  void deliverEvent(const std::string& channel, const bridge::Json& payload);
+
+ private:
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, MainWindow* self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            MainWindow* self);
+  bool pageIsOurs() const;
+
+  bridge::Dispatcher& dispatcher_;
+  const std::string bridgeToken_;
+  GtkWidget* window_ = nullptr;  // owned by GTK until destroyed
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  platform::GObjectPtr<WebKitWebContext> context_;
+  platform::GObjectPtr<WebKitUserContentManager> content_;
+  std::function<void()> destroyed_;
+  bool holdCloseRequests_ = false;
+};
+
+}  // namespace nubo::window
