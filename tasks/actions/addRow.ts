@@ -1,0 +1,52 @@
+import { keyBetween } from "../orderKey";
+import { findSiblingBackward, findSiblingForward, indexOfTask, subtreeEnd } from "../queries";
+import { createTask, type TaskList } from "../task";
+import { joinPieces } from "./listEdit";
+import { updateTitle } from "./updateTitle";
+
+export type RowDirection = "before" | "after";
+
+export interface AddRowPayload {
+  targetId: string;
+  title: string;
+  direction: RowDirection;
+}
+
+export interface SplitRowPayload {
+  targetId: string;
+  updatedTitle: string;
+  addedTitle: string;
+  direction: RowDirection;
+}
+
+/** A new sibling just before or after the target, keyed against all siblings, hidden ones too. */
+export function addRow(list: TaskList, { targetId, title, direction }: AddRowPayload): TaskList {
+  const i = indexOfTask(list, targetId);
+  const target = list[i];
+  if (target === undefined) {
+    console.warn("Target task not found for addRow:", targetId);
+    return list;
+  }
+  const end = subtreeEnd(list, i, target.depth);
+  const position =
+    direction === "before"
+      ? keyBetween(list[findSiblingBackward(list, i - 1, target.depth, target.parent_id)]?.position, target.position)
+      : keyBetween(target.position, list[findSiblingForward(list, end + 1, target.depth, target.parent_id)]?.position);
+  const added = createTask({ parent_id: target.parent_id, position, title, depth: target.depth });
+
+  if (direction === "before") return joinPieces(list.slice(0, i), [added], list.slice(i));
+  // Below a collapsed task the new row goes after the hidden children, which stay where they are.
+  if (target.collapsed) return joinPieces(list.slice(0, end + 1), [added], list.slice(end + 1));
+  // Otherwise it goes straight below the task, as the next line of an outline, and takes over
+  // the task's children.
+  const children = list
+    .slice(i + 1, end + 1)
+    .map((task) => (task.parent_id === target.id ? { ...task, parent_id: added.id } : task));
+  return joinPieces(list.slice(0, i + 1), [added], children, list.slice(end + 1));
+}
+
+/** Breaks a title in two: the target keeps the first part, a new row gets the rest. */
+export function splitRow(list: TaskList, { targetId, updatedTitle, addedTitle, direction }: SplitRowPayload): TaskList {
+  const retitled = updateTitle(list, { taskId: targetId, newTitle: updatedTitle });
+  return addRow(retitled, { targetId, title: addedTitle, direction });
+}

@@ -1,0 +1,12 @@
+import { indexOfTask } from "../queries";
+import type { TaskList } from "../task";
+import { updateAt } from "./listEdit";
+
+export interface UpdateTitlePayload {
+  taskId: string;
+  newTitle: string;
+}
+
+export function updateTitle(list: TaskList, { taskId, newTitle }: UpdateTitlePayload): TaskList {
+  return updateAt(list, indexOfTask(list, taskId), { title: newTitle });
+}

@@ -1,0 +1,65 @@
+// Index scans over the flattened list that the tree actions share. Positions are 0-based.
+import type { TaskList } from "./task";
+
+export function indexOfTask(list: TaskList, id: string): number {
+  return list.findIndex((task) => task.id === id);
+}
+
+/** From i, the last index reached while the following tasks are deeper than depth. */
+export function subtreeEnd(list: TaskList, i: number, depth: number): number {
+  let end = i;
+  while (end + 1 < list.length && (list[end + 1]?.depth ?? -1) > depth) end++;
+  return end;
+}
+
+export interface Scope {
+  start: number;
+  /** Exclusive. */
+  end: number;
+  parentId: string | null;
+}
+
+/** Without a task id the whole list under no parent; otherwise the task's descendants. */
+export function childScope(list: TaskList, taskId?: string): Scope | undefined {
+  if (taskId === undefined) return { start: 0, end: list.length, parentId: null };
+  const i = indexOfTask(list, taskId);
+  const task = list[i];
+  if (task === undefined) return undefined;
+  return { start: i + 1, end: subtreeEnd(list, i, task.depth) + 1, parentId: taskId };
+}
+
+/** Scanning down from `from`: the first task at depth with that parent, giving up at a shallower task. */
+export function findSiblingBackward(list: TaskList, from: number, depth: number, parentId: string | null): number {
+  for (let i = from; i >= 0; i--) {
+    const task = list[i];
+    if (task === undefined || task.depth < depth) return -1;
+    if (task.depth === depth && task.parent_id === parentId) return i;
+  }
+  return -1;
+}
+
+/** Scanning up from `from`: the first task at depth with that parent, giving up at a shallower task. */
+export function findSiblingForward(list: TaskList, from: number, depth: number, parentId: string | null): number {
+  for (let i = Math.max(from, 0); i < list.length; i++) {
+    const task = list[i];
+    if (task === undefined || task.depth < depth) return -1;
+    if (task.depth === depth && task.parent_id === parentId) return i;
+  }
+  return -1;
+}
+
+export function findAtOrAboveBackward(list: TaskList, from: number, depth: number): number {
+  for (let i = from; i >= 0; i--) if ((list[i]?.depth ?? Infinity) <= depth) return i;
+  return -1;
+}
+
+export function findParentIndex(list: TaskList, from: number, depth: number): number {
+  for (let i = from; i >= 0; i--) if (list[i]?.depth === depth - 1) return i;
+  return -1;
+}
+
+/** Whether the task exists and the next task is its child, which in a flattened list means it has children. */
+export function hasFirstChild(list: TaskList, id: string): boolean {
+  const i = indexOfTask(list, id);
+  return i >= 0 && list[i + 1]?.parent_id === id;
+}
