@@ -75,7 +75,7 @@ exit $status
 
 // Starts the program under WebKitWebDriver and waits until the page has drawn a frame.
 export async function launchApp(
-  options: { folders?: UserFolders; env?: Record<string, string> } = {},
+  options: { folders?: UserFolders; env?: Record<string, string>; program?: string } = {},
 ): Promise<RunningApp> {
   const folders = options.folders ?? newUserFolders();
   const exitFile = path.join(folders.root, `exit-${Date.now()}`);
@@ -83,7 +83,7 @@ export async function launchApp(
   writeFileSync(recorder, recorderScript, { mode: 0o755 });
   const port = await freePort();
   const env = testEnvironment(folders, {
-    NUBO_E2E_PROGRAM: path.join(buildDir(), "nubo-automation"),
+    NUBO_E2E_PROGRAM: options.program ?? path.join(buildDir(), "nubo-automation"),
     NUBO_E2E_EXIT_FILE: exitFile,
     ...options.env,
   });
@@ -99,8 +99,10 @@ export async function launchApp(
   const capabilities = new Capabilities();
   capabilities.set("webkitgtk:browserOptions", { binary: recorder, args: ["--automation"] });
   const driver = WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-  await waitFor("the page", async () => ((await driver.getCurrentUrl()).startsWith("nubo://") ? true : undefined));
-  await waitForFrame(driver);
+  if (!options.program) {
+    await waitFor("the page", async () => ((await driver.getCurrentUrl()).startsWith("nubo://") ? true : undefined));
+    await waitForFrame(driver);
+  }
 
   const pid = await waitFor("the program's process id", () => {
     try {

@@ -1,0 +1,84 @@
+import { createReadStream, existsSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+import { afterAll, beforeAll, it } from "vitest";
+
+import { type RunningApp, buildDir, launchApp, removeFolders } from "../harness/app";
+import { waitFor } from "../harness/processes";
+import { median, processStartMs, pssKiB } from "../harness/processStats";
+
+const runs = 5;
+const idleMs = 3000;
+const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".mp3": "audio/mpeg" };
+
+// MiniBrowser shows the very page nubo embeds, served over loopback from the UI build and
+// resources/, so both engines draw the same bytes.
+let server: http.Server;
+let pageUrl = "";
+beforeAll(async () => {
+  const roots = [path.join(buildDir(), "ui-dist"), path.resolve(import.meta.dirname, "../../resources")];
+  server = http.createServer((request, response) => {
+    const name = request.url === "/" ? "/index.html" : (request.url ?? "/");
+    const file = roots.map((root) => path.join(root, name)).find((candidate) => existsSync(candidate));
+    if (!file) return void response.writeHead(404).end();
+    response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = server.address();
+  pageUrl = `http://127.0.0.1:${typeof address === "object" && address ? address.port : 0}/`;
+});
+afterAll(() => {
+  server.close();
+});
+
+interface Sample {
+  startToFirstPaintMs: number;
+  navigationToFirstPaintMs: number;
+  idlePssMiB: number;
+}
+
+async function firstPaint(app: RunningApp): Promise<{ epochMs: number; sinceNavigationMs: number }> {
+  return waitFor("the first contentful paint", async () => {
+    const paint = await app.driver.executeScript<{ epochMs: number; sinceNavigationMs: number } | null>(
+      `const entry = performance.getEntriesByName("first-contentful-paint")[0];
+       return entry ? { epochMs: performance.timeOrigin + entry.startTime, sinceNavigationMs: entry.startTime } : null;`,
+    );
+    return paint ?? undefined;
+  });
+}
+
+async function sample(program: "nubo" | "MiniBrowser"): Promise<Sample> {
+  const app = await launchApp(program === "nubo" ? {} : { program: miniBrowser });
+  try {
+    if (program === "MiniBrowser") await app.driver.get(pageUrl);
+    const paint = await firstPaint(app);
+    await new Promise((resolve) => setTimeout(resolve, idleMs));
+    return {
+      startToFirstPaintMs: paint.epochMs - processStartMs(app.pid),
+      navigationToFirstPaintMs: paint.sinceNavigationMs,
+      idlePssMiB: pssKiB(app.pid) / 1024,
+    };
+  } finally {
+    await app.quit();
+    removeFolders(app.folders);
+  }
+}
+
+it("prints cold start and idle memory of nubo beside MiniBrowser", async () => {
+  const samples: Record<"nubo" | "MiniBrowser", Sample[]> = { nubo: [], MiniBrowser: [] };
+  for (let run = 0; run < runs; run++) {
+    for (const program of ["nubo", "MiniBrowser"] as const) samples[program].push(await sample(program));
+  }
+  const figure = (program: "nubo" | "MiniBrowser", key: keyof Sample) => median(samples[program].map((s) => s[key]));
+  const rows = (["startToFirstPaintMs", "navigationToFirstPaintMs", "idlePssMiB"] as const).map((key) => ({
+    figure: key,
+    nubo: figure("nubo", key).toFixed(1),
+    MiniBrowser: figure("MiniBrowser", key).toFixed(1),
+    "nubo / MiniBrowser": (figure("nubo", key) / figure("MiniBrowser", key)).toFixed(2),
+  }));
+  console.log(`medians of ${runs} alternating runs (MiniBrowser's start includes the WebDriver navigation it needs to open the page)`);
+  console.table(rows);
+});
