@@ -1,0 +1,126 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { failing, recording } from "../storage/testing/invokers";
+import type { Invoker } from "../storage/database";
+import { createTaskStore } from "./taskStore";
+import { memoryPreferences, storeOverSqlite } from "./testing/sqliteTaskStore";
+
+// The sample tasks the migrations insert.
+const SAMPLE_1 = "249727cd-d71e-4c69-8359-a9d0226f6a76";
+const SAMPLE_2 = "3677d385-c25c-4dc3-bdc3-f2e6523dd57d";
+const SAMPLE_CHILD = "cb15e08c-2133-43e9-98cd-d21c80a65f5c";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+function visibility(hidden: unknown, collapsed: unknown) {
+  return { taskListVisibility: JSON.stringify({ state: { hiddenTaskIds: hidden, collapsedTaskIds: collapsed }, version: 0 }) };
+}
+
+describe("TaskStore.fetchAll", () => {
+  it("marks the remembered tasks, then rewrites the document without ids that took no effect", async () => {
+    const { store, preferences } = storeOverSqlite({
+      preferences: visibility([SAMPLE_CHILD, "deleted"], [SAMPLE_2, SAMPLE_1]),
+    });
+    const listener = vi.fn();
+    store.subscribe(listener);
+    await store.fetchAll();
+
+    const state = store.getState();
+    expect(listener).toHaveBeenCalledOnce();
+    expect(state.taskList.map((t) => [t.title, t.depth, t.collapsed, t.hidden])).toEqual([
+      ["サンプルタスク1", 0, false, false],
+      ["サンプルタスク2", 0, true, false],
+      ["サンプル子タスク", 1, false, true],
+    ]);
+    expect(state.visibleTaskList.map((t) => t.id)).toEqual([SAMPLE_1, SAMPLE_2]);
+    expect(state.hiddenRootCount).toBe(0);
+    expect(preferences.items.get("taskListVisibility")).toBe(
+      JSON.stringify({ state: { hiddenTaskIds: [SAMPLE_CHILD], collapsedTaskIds: [SAMPLE_2] }, version: 0 }),
+    );
+  });
+
+  it("ignores remembered ids that are not lists of texts", async () => {
+    const { store } = storeOverSqlite({ preferences: visibility(5, "abc") });
+    await store.fetchAll();
+    expect(store.getState().visibleTaskList).toHaveLength(3);
+  });
+
+  it("lets a failed read pass and keeps the empty state, writing nothing", async () => {
+    const { store, preferences } = storeOverSqlite({ wrap: (invoke) => failing(invoke, (c) => c.operation === "load", "Couldn't create app config dir") });
+    await expect(store.fetchAll()).rejects.toThrow("Couldn't create app config dir");
+    expect(store.getState().taskList).toEqual([]);
+    expect(preferences.items.size).toBe(0);
+  });
+});
+
+describe("TaskStore.dispatch", () => {
+  async function loaded(wrap?: (invoke: Invoker) => Invoker) {
+    const setup = storeOverSqlite({ wrap });
+    await setup.store.fetchAll();
+    await setup.store.synced();
+    return setup;
+  }
+
+  it("shows a change at once, in one update, and remembers the view state", async () => {
+    const { store, preferences } = await loaded();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    expect(store.dispatch({ type: "toggleCollapse", payload: { taskId: SAMPLE_2 } })).toEqual({ updated: true });
+    expect(listener).toHaveBeenCalledOnce();
+    expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual([SAMPLE_1, SAMPLE_2]);
+    expect(store.getState().collapsedTaskIds).toEqual([SAMPLE_2]);
+    expect(JSON.parse(preferences.items.get("taskListVisibility") ?? "")).toEqual({
+      state: { hiddenTaskIds: [], collapsedTaskIds: [SAMPLE_2] },
+      version: 0,
+    });
+  });
+
+  it("stores, writes and sends nothing when nothing changed", async () => {
+    let calls: { operation: string }[] = [];
+    const { store, preferences } = await loaded((invoke) => {
+      const recorded = recording(invoke);
+      calls = recorded.calls;
+      return recorded.invoke;
+    });
+    const before = store.getState();
+    const written = preferences.items.get("taskListVisibility");
+    calls.length = 0;
+    expect(store.dispatch({ type: "toggleCollapse", payload: { taskId: SAMPLE_1 } })).toEqual({ updated: false });
+    expect(store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "サンプルタスク1" } })).toEqual({ updated: false });
+    await store.synced();
+    expect(store.getState()).toBe(before);
+    expect(preferences.items.get("taskListVisibility")).toBe(written);
+    expect(calls).toEqual([]);
+  });
+
+  it("warns about an unknown action type and changes nothing", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const { store } = await loaded();
+    expect(store.dispatch({ type: "sortAll" } as never)).toEqual({ updated: false });
+    expect(warn).toHaveBeenCalledWith("Unknown action type:", "sortAll");
+  });
+
+  it("leaves the list, the document and the database alone when a key cannot be made", async () => {
+    const { store, service, preferences, tableRows } = storeOverSqlite();
+    service.connection.prepare("UPDATE tasks SET position = 'a0' WHERE id = ?").run(SAMPLE_2);
+    await store.fetchAll();
+    const before = store.getState();
+    const written = preferences.items.get("taskListVisibility");
+    const table = tableRows();
+
+    expect(() => store.dispatch({ type: "addRow", payload: { targetId: SAMPLE_1, title: "", direction: "after" } })).toThrow("a0 >= a0");
+    await store.synced();
+    expect(store.getState()).toBe(before);
+    expect(preferences.items.get("taskListVisibility")).toBe(written);
+    expect(tableRows()).toEqual(table);
+  });
+});
+
+describe("createTaskStore", () => {
+  it("reads the remembered ids at creation, before any load", () => {
+    const preferences = memoryPreferences(visibility(["a"], ["b"]));
+    const store = createTaskStore({ repository: { getAll: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() }, storage: () => preferences });
+    expect(store.getState()).toMatchObject({ hiddenTaskIds: ["a"], collapsedTaskIds: ["b"], taskList: [] });
+  });
+});
