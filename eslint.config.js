@@ -2,7 +2,7 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 
 export default tseslint.config(
-  { ignores: ["build/**", "build-*/**", "node_modules/**", "host/desktop/page_script.js", "**/*.config.{ts,js}"] },
+  { ignores: ["build/**", "build-*/**", "node_modules/**", "host/desktop/page_script.js", "**/tests/fixture/**", "**/*.config.{ts,js}"] },
   js.configs.recommended,
   ...tseslint.configs.strictTypeChecked,
   {
