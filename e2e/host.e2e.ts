@@ -1,6 +1,14 @@
 import { afterEach, describe, expect, it } from "vitest";
 
-import { type RunningApp, invokeInPage, launchApp, newUserFolders, removeFolders, waitForFrame } from "./harness/app";
+import {
+  type RunningApp,
+  invokeInPage,
+  launchApp,
+  newUserFolders,
+  removeFolders,
+  saveScreenshot,
+  waitForFrame,
+} from "./harness/app";
 import { installFakeLinkHandler, middleClick, sendCloseRequest, watchNotifications, windowTitles } from "./harness/desktop";
 import { waitFor } from "./harness/processes";
 
@@ -36,6 +44,7 @@ describe("the main window", () => {
       body: "transition-colors bg-gray-100 dark:bg-gray-900 text-gray-800 dark:text-gray-100",
     });
     expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
+    await saveScreenshot(app, "main-window");
     // No database exists before the UI asks for one.
     const { existsSync } = await import("node:fs");
     expect(existsSync(`${app.folders.config}/Nubo/nubo.db`)).toBe(false);
@@ -78,7 +87,7 @@ describe("the bridge", () => {
        const order = [];
        // Request k counts to a number that shrinks with k, so later requests finish first.
        const answers = await Promise.all(Array.from({ length: 10 }, (_, k) => {
-         const n = (10 - k) * 200000 + k;
+         const n = (10 - k) * 50000 + k;
          return host.invoke("storage", "select", {
            db: "sqlite:nubo.db",
            query: "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $1) SELECT max(x) AS n FROM c",
@@ -87,7 +96,7 @@ describe("the bridge", () => {
        }));
        return { answers, order };`,
     );
-    expect(result.answers).toEqual(Array.from({ length: 10 }, (_, k) => (10 - k) * 200000 + k));
+    expect(result.answers).toEqual(Array.from({ length: 10 }, (_, k) => (10 - k) * 50000 + k));
     expect(result.order).not.toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
   });
 

@@ -1,5 +1,5 @@
 import { type ChildProcess } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
@@ -8,6 +8,7 @@ import { Executor, HttpClient } from "selenium-webdriver/http";
 import { inject } from "vitest";
 
 import { freePort, start, stop, waitFor } from "./processes";
+import { processTree } from "./processStats";
 
 export interface UserFolders {
   root: string;
@@ -45,9 +46,6 @@ export function testEnvironment(folders: UserFolders, extra: Record<string, stri
     XDG_DATA_HOME: folders.data,
     XDG_CACHE_HOME: folders.cache,
     XDG_RUNTIME_DIR: folders.runtime,
-    // No hardware here; WebKit's software rendering path is the dependable one under Xvfb.
-    WEBKIT_DISABLE_COMPOSITING_MODE: "1",
-    LIBGL_ALWAYS_SOFTWARE: "1",
     ...extra,
   };
 }
@@ -127,12 +125,17 @@ export async function launchApp(
     async quit() {
       await driver.quit().catch(() => undefined);
       await stop(driverProcess);
-      // Whatever the driver left running goes too: the next test must meet no old window.
-      try {
-        process.kill(pid, "SIGKILL");
-      } catch {
-        // already ended
+      // Whatever the driver left running goes too, WebKit's helper processes with it: the
+      // next test must meet no old window, and nothing may still write into the folders.
+      const leftovers = processTree(pid);
+      for (const member of leftovers) {
+        try {
+          process.kill(member, "SIGKILL");
+        } catch {
+          // already ended
+        }
       }
+      await waitFor("the program's processes to end", () => (leftovers.every((member) => !existsSync(`/proc/${member}`)) ? true : undefined));
     },
   };
 }
@@ -145,7 +148,7 @@ export async function waitForFrame(driver: WebDriver): Promise<void> {
 }
 
 export function removeFolders(folders: UserFolders): void {
-  rmSync(folders.root, { recursive: true, force: true });
+  rmSync(folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 // Calls a host service from inside the page and answers {ok, value} or {ok: false, error}.
@@ -164,4 +167,13 @@ export async function invokeInPage(
     operation,
     args,
   );
+}
+
+// Saves what the window shows as e2e/.artifacts/<name>.png, for a person to look at.
+export async function saveScreenshot(app: RunningApp, name: string): Promise<string> {
+  const folder = path.resolve(import.meta.dirname, "../.artifacts");
+  mkdirSync(folder, { recursive: true });
+  const file = path.join(folder, `${name}.png`);
+  writeFileSync(file, Buffer.from(await app.driver.takeScreenshot(), "base64"));
+  return file;
 }

@@ -1,0 +1,43 @@
+import { existsSync } from "node:fs";
+
+import { afterEach, expect, it } from "vitest";
+
+import { type RunningApp, invokeInPage, launchApp, removeFolders } from "./harness/app";
+
+let app: RunningApp | undefined;
+
+afterEach(async () => {
+  if (app) {
+    await app.quit();
+    removeFolders(app.folders);
+    app = undefined;
+  }
+});
+
+it("creates the database on the first load and answers the sample tasks through the bridge", async () => {
+  app = await launchApp();
+  const database = `${app.folders.config}/Nubo/nubo.db`;
+  expect(existsSync(database)).toBe(false);
+  expect(await invokeInPage(app.driver, "storage", "load", { db: "sqlite:nubo.db" })).toEqual({ ok: true, value: "sqlite:nubo.db" });
+  expect(existsSync(database)).toBe(true);
+  const selected = await invokeInPage(app.driver, "storage", "select", {
+    db: "sqlite:nubo.db",
+    query: "SELECT id, parent_id, position, title, today, done_at FROM tasks ORDER BY title",
+    values: [],
+  });
+  expect(selected).toEqual({
+    ok: true,
+    value: [
+      { id: "249727cd-d71e-4c69-8359-a9d0226f6a76", parent_id: null, position: "a0", title: "サンプルタスク1", today: 0, done_at: null },
+      { id: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d", parent_id: null, position: "a1", title: "サンプルタスク2", today: 0, done_at: null },
+      {
+        id: "cb15e08c-2133-43e9-98cd-d21c80a65f5c",
+        parent_id: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d",
+        position: "a0",
+        title: "サンプル子タスク",
+        today: 0,
+        done_at: null,
+      },
+    ],
+  });
+});
