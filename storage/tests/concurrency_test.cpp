@@ -1,0 +1,102 @@
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "storage/migrations.h"
+#include "storage/tests/test_support.h"
+
+namespace nubo::storage::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Concurrency : public ServiceTest {};
+
+TEST_F(Concurrency, TenStatementsInFlightAreAllAnswered) {
+  ASSERT_TRUE(load());
+  ASSERT_TRUE(execute("CREATE TABLE hits (worker INTEGER, round INTEGER)"));
+  constexpr int kWorkers = 10;
+  constexpr int kRounds = 20;
+  std::latch start(kWorkers);
+  std::vector<std::string> failures(kWorkers);
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < kWorkers; ++worker) {
+    workers.emplace_back([&, worker] {
+      start.arrive_and_wait();
+      for (int round = 0; round < kRounds; ++round) {
+        auto inserted = execute("INSERT INTO hits VALUES ($1, $2)", {worker, round});
+        auto read = select("SELECT count(*) AS n FROM hits WHERE worker = $1", {worker});
+        if (!inserted) failures[worker] = inserted.error();
+        else if (!read) failures[worker] = read.error();
+        else if ((*read)[0]["n"] != round + 1) failures[worker] = "lost a write: " + read->dump();
+      }
+    });
+  }
+  for (auto& thread : workers) thread.join();
+  for (const auto& failure : failures) EXPECT_EQ(failure, "");
+  EXPECT_EQ(*select("SELECT count(*) AS n FROM hits"), Json::parse(R"([{"n":200}])"));
+}
+
+TEST_F(Concurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    TempFolder folder;
+    StorageService service(folderLookup(folder.path()));
+    service.addPendingMigrations(std::string(kAppDatabase), appMigrations());
+    std::latch start(2);
+    std::vector<std::string> answers(2);
+    auto startUp = [&](int which) {
+      start.arrive_and_wait();
+      auto loaded = service.load(loadArgs("sqlite:nubo.db"));
+      if (!loaded) {
+        answers[which] = loaded.error();
+        return;
+      }
+      // What the UI does as soon as its load answers.
+      auto tasks = service.select(statementArgs("sqlite:nubo.db", "SELECT count(*) AS n FROM tasks"));
+      answers[which] = tasks ? tasks->dump() : tasks.error();
+    };
+    std::thread first(startUp, 0);
+    std::thread second(startUp, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(answers[0], R"([{"n":3}])");
+    EXPECT_EQ(answers[1], R"([{"n":3}])");
+    EXPECT_EQ(RawDatabase(folder.path() / "nubo.db").value("SELECT group_concat(version) FROM _nubo_migrations"),
+              "1,2,3");
+  }
+}
+
+TEST_F(Concurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
+  ASSERT_TRUE(load());
+  RawDatabase holder(databaseFile());
+  holder.run("BEGIN IMMEDIATE");
+
+  std::atomic<bool> released = false;
+  std::thread releaseLater([&] {
+    std::this_thread::sleep_for(6s);
+    released = true;
+    holder.run("COMMIT");
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto blocked = execute("UPDATE tasks SET today = 1");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  const bool failedWhileHeld = !released;
+  releaseLater.join();
+
+  ASSERT_FALSE(blocked);
+  EXPECT_EQ(blocked.error(), "error returned from database: (code: 5) database is locked");
+  EXPECT_TRUE(failedWhileHeld);
+  EXPECT_GE(waited, 4500ms) << "the busy timeout was not waited for";
+
+  auto next = execute("UPDATE tasks SET today = 1");
+  ASSERT_TRUE(next) << next.error();
+  EXPECT_EQ((*next)[0], 3);
+}
+
+}  // namespace
+}  // namespace nubo::storage::testing
