@@ -36,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionPrecedence,
                                            Precedence{"1.0.0-rc.1", "1.0.0-rc.1+b"},
                                            Precedence{"1.0.0+2", "1.0.0+10"},
                                            Precedence{"1.0.0+99", "1.0.0+a"},
-                                           Precedence{"1.0.0+a", "1.0.0+a.1"}));
+                                           Precedence{"1.0.0+a", "1.0.0+a.1"}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.lower) + "_below_" + info.param.higher;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 TEST(Version, EqualVersionsIncludingBuildMetadata) {
   EXPECT_EQ(*parseVersion("1.2.3-rc.1+b.5"), *parseVersion("1.2.3-rc.1+b.5"));
