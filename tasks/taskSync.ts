@@ -32,6 +32,9 @@ function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
  */
 export class TaskSync {
   private _stored = new Map<string, Task>();
+  // The last list written in full: its records are exactly what the database holds, which lets
+  // the diff pass over unchanged records by identity, without looking them up by id.
+  private _written: TaskList = [];
   private _latest: TaskList = [];
   private _queue: Promise<void> = Promise.resolve();
   private _retryTimer: ReturnType<typeof setTimeout> | undefined;
@@ -45,6 +48,7 @@ export class TaskSync {
     this._latest = list;
     this._queue = this._queue.then(() => {
       this._stored = new Map(list.map((task) => [task.id, task]));
+      this._written = list;
     });
   }
 
@@ -67,8 +71,11 @@ export class TaskSync {
   private async _write(list: TaskList): Promise<void> {
     try {
       for (const statement of this._statements(list)) await statement();
+      this._written = list;
       if (list === this._latest) this._retryDelay = FIRST_RETRY_DELAY_MS;
     } catch (error) {
+      // Part of the list may have been written: only the row-by-row record is exact now.
+      this._written = [];
       console.error("Failed to sync task list to DB:", error);
       // A newer sync is already queued and covers what this one left; otherwise retry.
       if (list === this._latest) this._scheduleRetry();
@@ -78,10 +85,16 @@ export class TaskSync {
   // Inserts in list order, then updates of the changed columns in list order, then deletes.
   private _statements(list: TaskList): Statement[] {
     const stored = this._stored;
+    const written = this._written;
     const inserts: Statement[] = [];
     const updates: Statement[] = [];
     let storedSeen = 0;
-    for (const task of list) {
+    for (let i = 0; i < list.length; i++) {
+      const task = list[i] as Task;
+      if (written[i] === task) {
+        storedSeen++;
+        continue;
+      }
       const old = stored.get(task.id);
       if (old === undefined) {
         inserts.push(async () => {

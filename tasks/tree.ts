@@ -55,31 +55,43 @@ export function flattenTasks(
 
 /**
  * Recomputes hasChildren, hiddenChildCount and collapsed (only a task with children can be
- * collapsed). Tasks whose values stay keep their records; the same list comes back when none changed.
+ * collapsed). Tasks whose values stay keep their records; the same list comes back when none
+ * changed. In a flattened list a task's children are the tasks one level down in its block,
+ * so one pass counts them without looking anything up by id.
  */
 export function refreshDerived(list: TaskList): TaskList {
-  const childCount = new Map<string, number>();
-  const hiddenCount = new Map<string, number>();
-  for (const task of list) {
-    if (task.parent_id === null) continue;
-    childCount.set(task.parent_id, (childCount.get(task.parent_id) ?? 0) + 1);
-    if (task.hidden) hiddenCount.set(task.parent_id, (hiddenCount.get(task.parent_id) ?? 0) + 1);
-  }
   let refreshed: Task[] | undefined;
-  list.forEach((task, i) => {
-    const hasChildren = childCount.has(task.id);
-    const hiddenChildCount = hiddenCount.get(task.id) ?? 0;
+  // The tasks whose blocks are still open (the path from the top level to the current task),
+  // each with its children counted so far; a task's counts are final when its block closes.
+  const openIndex: number[] = [];
+  const openChildren: number[] = [];
+  const openHidden: number[] = [];
+  const closeInnermost = () => {
+    const k = openIndex.pop() as number;
+    const childCount = openChildren.pop() as number;
+    const hiddenChildCount = openHidden.pop() as number;
+    const task = list[k] as Task;
+    const hasChildren = childCount > 0;
     const collapsed = hasChildren && task.collapsed;
-    if (
-      hasChildren === task.hasChildren &&
-      hiddenChildCount === task.hiddenChildCount &&
-      collapsed === task.collapsed
-    ) {
+    if (hasChildren === task.hasChildren && hiddenChildCount === task.hiddenChildCount && collapsed === task.collapsed) {
       return;
     }
     refreshed ??= list.slice();
-    refreshed[i] = { ...task, hasChildren, hiddenChildCount, collapsed };
-  });
+    refreshed[k] = { ...task, hasChildren, hiddenChildCount, collapsed };
+  };
+  for (let k = 0; k < list.length; k++) {
+    const task = list[k] as Task;
+    while (openIndex.length > 0 && (list[openIndex.at(-1) as number] as Task).depth >= task.depth) closeInnermost();
+    const top = openIndex.length - 1;
+    if (top >= 0 && (list[openIndex[top] as number] as Task).id === task.parent_id) {
+      openChildren[top] = (openChildren[top] as number) + 1;
+      if (task.hidden) openHidden[top] = (openHidden[top] as number) + 1;
+    }
+    openIndex.push(k);
+    openChildren.push(0);
+    openHidden.push(0);
+  }
+  while (openIndex.length > 0) closeInnermost();
   return refreshed ?? list;
 }
 

@@ -1,6 +1,6 @@
 // The stored marks (done, today) and the collapsed view flag of one task. None spreads to
 // parents or children.
-import { indexOfTask } from "../queries";
+import { hasFirstChild, indexOfTask } from "../queries";
 import { currentTimestamp, type TaskList } from "../task";
 import type { TaskIdPayload } from "./indent";
 import { updateAt } from "./listEdit";
@@ -23,8 +23,7 @@ export function toggleToday(list: TaskList, { taskId }: TaskIdPayload): TaskList
 
 /** Only a task with children can be collapsed. */
 export function toggleCollapse(list: TaskList, { taskId }: TaskIdPayload): TaskList {
+  if (!hasFirstChild(list, taskId)) return list;
   const i = indexOfTask(list, taskId);
-  const task = list[i];
-  if (task === undefined || list[i + 1]?.parent_id !== taskId) return list;
-  return updateAt(list, i, { collapsed: !task.collapsed });
+  return updateAt(list, i, { collapsed: !(list[i]?.collapsed ?? false) });
 }
