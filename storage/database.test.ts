@@ -8,10 +8,15 @@ function fakeHost(answers: (operation: string, args: Record<string, unknown>) =>
 
 describe("Database", () => {
   it("loads the database once for overlapping first uses and names it in every statement", async () => {
-    const invoke = fakeHost((operation, args) => (operation === "load" ? args.db : operation === "execute" ? [2, 7] : []));
+    const invoke = fakeHost((operation, args) =>
+      operation === "load" ? args.db : operation === "execute" ? [2, 7] : [],
+    );
     const db = new Database(invoke);
 
-    const [rows, result] = await Promise.all([db.select("SELECT 1", []), db.execute("DELETE FROM t WHERE id = $1", ["x"])]);
+    const [rows, result] = await Promise.all([
+      db.select("SELECT 1", []),
+      db.execute("DELETE FROM t WHERE id = $1", ["x"]),
+    ]);
     await db.select("SELECT 2");
 
     expect(rows).toEqual([]);
@@ -51,6 +56,8 @@ describe("Database", () => {
         throw new Error("error returned from database: (code: 1) no such table: nope");
       }),
     );
-    await expect(db.select("SELECT * FROM nope")).rejects.toThrow("error returned from database: (code: 1) no such table: nope");
+    await expect(db.select("SELECT * FROM nope")).rejects.toThrow(
+      "error returned from database: (code: 1) no such table: nope",
+    );
   });
 });

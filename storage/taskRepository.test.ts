@@ -22,7 +22,11 @@ const task: StoredTask = {
 };
 
 const rowOf = (raw: ReturnType<typeof setup>["raw"], id: string) =>
-  raw.prepare("SELECT today, title, updated_at FROM tasks WHERE id = ?").get(id) as { today: number; title: string; updated_at: string };
+  raw.prepare("SELECT today, title, updated_at FROM tasks WHERE id = ?").get(id) as {
+    today: number;
+    title: string;
+    updated_at: string;
+  };
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -32,9 +36,32 @@ describe("TaskRepository", () => {
   it("reads the migrated sample tasks as records with today as a boolean", async () => {
     const { repository } = setup();
     const tasks = await repository.getAll();
-    expect(tasks.map(({ id, parent_id, position, title, today, done_at }) => ({ id, parent_id, position, title, today, done_at }))).toEqual([
-      { id: "249727cd-d71e-4c69-8359-a9d0226f6a76", parent_id: null, position: "a0", title: "サンプルタスク1", today: false, done_at: null },
-      { id: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d", parent_id: null, position: "a1", title: "サンプルタスク2", today: false, done_at: null },
+    expect(
+      tasks.map(({ id, parent_id, position, title, today, done_at }) => ({
+        id,
+        parent_id,
+        position,
+        title,
+        today,
+        done_at,
+      })),
+    ).toEqual([
+      {
+        id: "249727cd-d71e-4c69-8359-a9d0226f6a76",
+        parent_id: null,
+        position: "a0",
+        title: "サンプルタスク1",
+        today: false,
+        done_at: null,
+      },
+      {
+        id: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d",
+        parent_id: null,
+        position: "a1",
+        title: "サンプルタスク2",
+        today: false,
+        done_at: null,
+      },
       {
         id: "cb15e08c-2133-43e9-98cd-d21c80a65f5c",
         parent_id: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d",

@@ -68,12 +68,12 @@ function isValidKey(key: string): boolean {
   else if (head >= "A" && head <= "Z") length = 90 - head.charCodeAt(0) + 2;
   else return false;
   if (key.length < length || key === SMALLEST) return false;
-  if ([...key.slice(1)].some((c) => !DIGITS.includes(c))) return false;
+  if (!/^[0-9A-Za-z]*$/.test(key.slice(1))) return false;
   return !key.slice(length).endsWith("0");
 }
 
 // Keys concentrated where the carries, borrows and head changes happen.
-const digit = fc.oneof(fc.constantFrom("0", "1", "V", "y", "z"), fc.constantFrom(...DIGITS));
+const digit = fc.oneof(fc.constantFrom("0", "1", "V", "y", "z"), fc.constantFrom(...DIGITS.split("")));
 const key = fc
   .tuple(
     fc.constantFrom("A", "X", "Y", "Z", "a", "b", "c", "z"),
@@ -88,7 +88,13 @@ const key = fc
   .filter(isValidKey);
 // A second key that often shares the first one's integer part and fraction prefix.
 const neighbour = (base: string) =>
-  fc.oneof(key, fc.array(digit, { minLength: 1, maxLength: 3 }).map((extra) => base + extra.join("")).filter(isValidKey));
+  fc.oneof(
+    key,
+    fc
+      .array(digit, { minLength: 1, maxLength: 3 })
+      .map((extra) => base + extra.join(""))
+      .filter(isValidKey),
+  );
 const bounds = key.chain((a) => fc.tuple(fc.constant(a), fc.option(neighbour(a)), fc.boolean()));
 
 describe("keyBetween, for any valid bounds", () => {

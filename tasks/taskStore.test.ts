@@ -14,7 +14,9 @@ afterEach(() => {
 });
 
 function visibility(hidden: unknown, collapsed: unknown) {
-  return { taskListVisibility: JSON.stringify({ state: { hiddenTaskIds: hidden, collapsedTaskIds: collapsed }, version: 0 }) };
+  return {
+    taskListVisibility: JSON.stringify({ state: { hiddenTaskIds: hidden, collapsedTaskIds: collapsed }, version: 0 }),
+  };
 }
 
 describe("TaskStore.fetchAll", () => {
@@ -47,7 +49,9 @@ describe("TaskStore.fetchAll", () => {
   });
 
   it("lets a failed read pass and keeps the empty state, writing nothing", async () => {
-    const { store, preferences } = storeOverSqlite({ wrap: (invoke) => failing(invoke, (c) => c.operation === "load", "Couldn't create app config dir") });
+    const { store, preferences } = storeOverSqlite({
+      wrap: (invoke) => failing(invoke, (c) => c.operation === "load", "Couldn't create app config dir"),
+    });
     await expect(store.fetchAll()).rejects.toThrow("Couldn't create app config dir");
     expect(store.getState().taskList).toEqual([]);
     expect(preferences.items.size).toBe(0);
@@ -87,7 +91,9 @@ describe("TaskStore.dispatch", () => {
     const written = preferences.items.get("taskListVisibility");
     calls.length = 0;
     expect(store.dispatch({ type: "toggleCollapse", payload: { taskId: SAMPLE_1 } })).toEqual({ updated: false });
-    expect(store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "サンプルタスク1" } })).toEqual({ updated: false });
+    expect(store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "サンプルタスク1" } })).toEqual(
+      { updated: false },
+    );
     await store.synced();
     expect(store.getState()).toBe(before);
     expect(preferences.items.get("taskListVisibility")).toBe(written);
@@ -109,7 +115,9 @@ describe("TaskStore.dispatch", () => {
     const written = preferences.items.get("taskListVisibility");
     const table = tableRows();
 
-    expect(() => store.dispatch({ type: "addRow", payload: { targetId: SAMPLE_1, title: "", direction: "after" } })).toThrow("a0 >= a0");
+    expect(() =>
+      store.dispatch({ type: "addRow", payload: { targetId: SAMPLE_1, title: "", direction: "after" } }),
+    ).toThrow("a0 >= a0");
     await store.synced();
     expect(store.getState()).toBe(before);
     expect(preferences.items.get("taskListVisibility")).toBe(written);
@@ -120,7 +128,10 @@ describe("TaskStore.dispatch", () => {
 describe("createTaskStore", () => {
   it("reads the remembered ids at creation, before any load", () => {
     const preferences = memoryPreferences(visibility(["a"], ["b"]));
-    const store = createTaskStore({ repository: { getAll: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() }, storage: () => preferences });
+    const store = createTaskStore({
+      repository: { getAll: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() },
+      storage: () => preferences,
+    });
     expect(store.getState()).toMatchObject({ hiddenTaskIds: ["a"], collapsedTaskIds: ["b"], taskList: [] });
   });
 });

@@ -16,14 +16,14 @@ export interface TaskState {
 }
 
 export interface TaskStore {
-  getState(): TaskState;
-  subscribe(listener: Listener): () => void;
+  getState: () => TaskState;
+  subscribe: (listener: Listener) => () => void;
   /** Reads every task from the database and builds the list, marking the remembered hidden and collapsed tasks. */
-  fetchAll(): Promise<void>;
+  fetchAll: () => Promise<void>;
   /** Applies the action at once and writes the difference to the database in the background. */
-  dispatch(action: TaskAction): { updated: boolean };
+  dispatch: (action: TaskAction) => { updated: boolean };
   /** Resolves once every sync started so far has run. */
-  synced(): Promise<void>;
+  synced: () => Promise<void>;
 }
 
 export interface TaskStoreOptions {

@@ -34,7 +34,12 @@ describe("the sync to the database", () => {
           let writes = 0;
           let failuresOn = true;
           const { service, store, tableRows } = storeOverSqlite({
-            wrap: (invoke) => failing(invoke, (call) => isWrite(call.operation) && failuresOn && failurePattern[writes++ % failurePattern.length] === 0),
+            wrap: (invoke) =>
+              failing(
+                invoke,
+                (call) =>
+                  isWrite(call.operation) && failuresOn && failurePattern[writes++ % failurePattern.length] === 0,
+              ),
           });
           seed(service, tree);
           await store.fetchAll();
@@ -58,12 +63,20 @@ describe("the sync to the database", () => {
     vi.useFakeTimers();
     let failures = 3;
     const { store, tableRows } = storeOverSqlite({
-      wrap: (invoke) => failing(invoke, (call) => isWrite(call.operation) && failures-- > 0, "error returned from database: (code: 5) database is locked"),
+      wrap: (invoke) =>
+        failing(
+          invoke,
+          (call) => isWrite(call.operation) && failures-- > 0,
+          "error returned from database: (code: 5) database is locked",
+        ),
     });
     await store.fetchAll();
     store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "書き直し" } });
     await store.synced();
-    expect(errors).toHaveBeenCalledWith("Failed to sync task list to DB:", new Error("error returned from database: (code: 5) database is locked"));
+    expect(errors).toHaveBeenCalledWith(
+      "Failed to sync task list to DB:",
+      new Error("error returned from database: (code: 5) database is locked"),
+    );
     const title = () => tableRows().find((row) => row.id === SAMPLE_1)?.title;
     expect(title()).toBe("サンプルタスク1");
 
@@ -101,16 +114,19 @@ describe("the sync to the database", () => {
     const executed: unknown[][] = [];
     // Each request takes less time than the one before, so overlapping syncs would overtake.
     let delay = 40;
-    const slow = (invoke: Invoker): Invoker => async (service, operation, args) => {
-      if (isWrite(operation)) {
-        await new Promise((resolve) => setTimeout(resolve, (delay -= 10)));
-        executed.push(args.values as unknown[]);
-      }
-      return invoke(service, operation, args);
-    };
+    const slow =
+      (invoke: Invoker): Invoker =>
+      async (service, operation, args) => {
+        if (isWrite(operation)) {
+          await new Promise((resolve) => setTimeout(resolve, (delay -= 10)));
+          executed.push(args.values as unknown[]);
+        }
+        return invoke(service, operation, args);
+      };
     const { store, tableRows } = storeOverSqlite({ wrap: slow });
     await store.fetchAll();
-    for (const newTitle of ["a", "ab", "abc"]) store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle } });
+    for (const newTitle of ["a", "ab", "abc"])
+      store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle } });
     await store.synced();
     expect(executed).toEqual([
       ["a", SAMPLE_1],
@@ -133,8 +149,9 @@ describe("the sync to the database", () => {
     store.dispatch({ type: "toggleToday", payload: { taskId: SAMPLE_2 } });
     store.dispatch({ type: "deleteRow", payload: { taskId: SAMPLE_2, direction: "after" } });
     await store.synced();
-    const stamp = expect.stringMatching(/Z$/);
-    const setClause = (column: string) => `UPDATE tasks SET ${column} = $1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id IN`;
+    const stamp: unknown = expect.stringMatching(/Z$/);
+    const setClause = (column: string) =>
+      `UPDATE tasks SET ${column} = $1, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id IN`;
     expect(executed).toEqual([
       ["INSERT INTO tasks", [expect.any(String), null, "a0V", "新しい", null, 0, stamp, stamp]],
       [setClause("today"), [1, SAMPLE_2]],

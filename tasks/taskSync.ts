@@ -14,11 +14,11 @@ const LONGEST_RETRY_DELAY_MS = 30_000;
 type Statement = () => Promise<void>;
 
 function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
-  let changes: Record<string, unknown> | undefined;
+  let changes: TaskChanges | undefined;
   for (const column of SYNCED_COLUMNS) {
-    if (stored[column] !== task[column]) (changes ??= {})[column] = task[column];
+    if (stored[column] !== task[column]) changes = { ...changes, [column]: task[column] };
   }
-  return changes as TaskChanges | undefined;
+  return changes;
 }
 
 /**

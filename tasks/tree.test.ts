@@ -86,7 +86,11 @@ describe("visibleTasks and visibilityIds", () => {
         C2 a1
     `);
     expect(visibleTasks(list).map((t) => t.id)).toEqual(["B", "C", "C2"]);
-    expect(visibilityIds(list)).toEqual({ hiddenTaskIds: ["A", "B1a", "C1"], collapsedTaskIds: ["B"], hiddenRootCount: 1 });
+    expect(visibilityIds(list)).toEqual({
+      hiddenTaskIds: ["A", "B1a", "C1"],
+      collapsedTaskIds: ["B"],
+      hiddenRootCount: 1,
+    });
   });
 
   it("shows a subtree again, with the descendants' own flags, once the hidden flag is cleared", () => {
@@ -99,7 +103,15 @@ describe("visibleTasks and visibilityIds", () => {
 describe("createTask", () => {
   it("makes a blank top-level task with a fresh id and equal timestamps", () => {
     const task = createTask({ title: "x", depth: 2 });
-    expect(task).toMatchObject({ parent_id: null, position: "a0", title: "x", depth: 2, done: false, done_at: null, today: false });
+    expect(task).toMatchObject({
+      parent_id: null,
+      position: "a0",
+      title: "x",
+      depth: 2,
+      done: false,
+      done_at: null,
+      today: false,
+    });
     expect(task.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     expect(task.created_at).toBe(task.updated_at);
     expect(createTask().id).not.toBe(task.id);

@@ -73,7 +73,11 @@ export function refreshDerived(list: TaskList): TaskList {
     const task = list[k] as Task;
     const hasChildren = childCount > 0;
     const collapsed = hasChildren && task.collapsed;
-    if (hasChildren === task.hasChildren && hiddenChildCount === task.hiddenChildCount && collapsed === task.collapsed) {
+    if (
+      hasChildren === task.hasChildren &&
+      hiddenChildCount === task.hiddenChildCount &&
+      collapsed === task.collapsed
+    ) {
       return;
     }
     refreshed ??= list.slice();

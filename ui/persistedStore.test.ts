@@ -4,21 +4,22 @@ import type { PreferenceStorage } from "./preferenceStorage";
 
 function memoryStorage(entries: Record<string, string> = {}) {
   const items = new Map(Object.entries(entries));
+  const setItem = vi.fn((key: string, value: string) => void items.set(key, value));
   const storage: PreferenceStorage = {
     getItem: (key) => items.get(key) ?? null,
-    setItem: vi.fn((key: string, value: string) => void items.set(key, value)),
+    setItem,
     removeItem: (key) => void items.delete(key),
   };
-  return { storage, items };
+  return { storage, items, setItem };
 }
 
 const defaults = { theme: "system", notificationVolume: 0.5, taskTargetTime: 1800 };
 
 function settings(entries: Record<string, string> = {}) {
-  const { storage, items } = memoryStorage(entries);
+  const { storage, items, setItem } = memoryStorage(entries);
   const afterLoad = vi.fn();
   const store = createPersistedStore({ ...defaults }, { key: "settings", storage: () => storage, afterLoad });
-  return { store, storage, items, afterLoad };
+  return { store, items, setItem, afterLoad };
 }
 
 afterEach(() => {
@@ -27,18 +28,22 @@ afterEach(() => {
 
 describe("a persisted store", () => {
   it("writes nothing at load and the whole document after each change", () => {
-    const { store, storage, items, afterLoad } = settings();
+    const { store, setItem, items, afterLoad } = settings();
     expect(afterLoad).toHaveBeenCalledWith(defaults);
-    expect(storage.setItem).not.toHaveBeenCalled();
+    expect(setItem).not.toHaveBeenCalled();
 
     store.setState({ notificationVolume: 0.25 });
-    expect(items.get("settings")).toBe('{"state":{"theme":"system","notificationVolume":0.25,"taskTargetTime":1800},"version":0}');
+    expect(items.get("settings")).toBe(
+      '{"state":{"theme":"system","notificationVolume":0.25,"taskTargetTime":1800},"version":0}',
+    );
     store.setState({ theme: "dark" });
-    expect(storage.setItem).toHaveBeenCalledTimes(2);
+    expect(setItem).toHaveBeenCalledTimes(2);
   });
 
   it("lays stored members over the defaults, keeping unknown ones and writing them back", () => {
-    const { store, items, afterLoad } = settings({ settings: '{"state":{"theme":"dark","legacy":{"a":1}},"version":0}' });
+    const { store, items, afterLoad } = settings({
+      settings: '{"state":{"theme":"dark","legacy":{"a":1}},"version":0}',
+    });
     expect(afterLoad).toHaveBeenCalledWith({ ...defaults, theme: "dark", legacy: { a: 1 } });
     store.setState({ taskTargetTime: 600 });
     expect(items.get("settings")).toBe(
@@ -71,7 +76,9 @@ describe("a persisted store", () => {
     );
     expect(store.getState()).toEqual({ taskList: [], hiddenTaskIds: ["a"], collapsedTaskIds: [], other: 1 });
     store.setState({ taskList: ["x"], collapsedTaskIds: ["b"] });
-    expect(items.get("taskListVisibility")).toBe('{"state":{"hiddenTaskIds":["a"],"collapsedTaskIds":["b"]},"version":0}');
+    expect(items.get("taskListVisibility")).toBe(
+      '{"state":{"hiddenTaskIds":["a"],"collapsedTaskIds":["b"]},"version":0}',
+    );
   });
 
   it("works in memory with a warning per change when the storage cannot be reached", () => {

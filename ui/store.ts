@@ -4,10 +4,12 @@
 
 export type Listener = () => void;
 
+// Members are plain functions, so they can be handed around on their own (as React's
+// useSyncExternalStore takes subscribe and getState).
 export interface Store<S extends object> {
-  getState(): S;
-  setState(changes: Partial<S>): void;
-  subscribe(listener: Listener): () => void;
+  getState: () => S;
+  setState: (changes: Partial<S>) => void;
+  subscribe: (listener: Listener) => () => void;
 }
 
 export function createStore<S extends object>(initial: S): Store<S> {

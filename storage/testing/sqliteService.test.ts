@@ -36,23 +36,43 @@ describe("the test stand-in for the storage service", () => {
       "SELECT id, task_id, elapsed_time, typeof(elapsed_time) AS e, target_time, typeof(target_time) AS t, title_snapshot, ancestor_titles_snapshot FROM task_histories ORDER BY id",
     );
     expect(rows).toEqual([
-      { id: "h1", task_id: null, elapsed_time: 12.345, e: "real", target_time: 1500, t: "integer", title_snapshot: "1.0", ancestor_titles_snapshot: "[]" },
-      { id: "h2", task_id: null, elapsed_time: 3, e: "integer", target_time: 4, t: "integer", title_snapshot: "true", ancestor_titles_snapshot: '["a",1]' },
+      {
+        id: "h1",
+        task_id: null,
+        elapsed_time: 12.345,
+        e: "real",
+        target_time: 1500,
+        t: "integer",
+        title_snapshot: "1.0",
+        ancestor_titles_snapshot: "[]",
+      },
+      {
+        id: "h2",
+        task_id: null,
+        elapsed_time: 3,
+        e: "integer",
+        target_time: 4,
+        t: "integer",
+        title_snapshot: "true",
+        ancestor_titles_snapshot: '["a",1]',
+      },
     ]);
   });
 
   it("leaves parameters beyond the values NULL and reports SQLite's failure", async () => {
     const { run } = await loaded();
-    await expect(run("execute", "INSERT INTO tasks (id, position, title) VALUES ($1, $2, $3)", ["x", "a5"])).rejects.toThrow(
-      /^error returned from database: .*NOT NULL constraint failed: tasks.title/,
+    await expect(
+      run("execute", "INSERT INTO tasks (id, position, title) VALUES ($1, $2, $3)", ["x", "a5"]),
+    ).rejects.toThrow(/^error returned from database: .*NOT NULL constraint failed: tasks.title/);
+    await expect(run("select", "SELECT :name")).rejects.toThrow(
+      "encountered unexpected or invalid data: unsupported SQL parameter format: :name",
     );
-    await expect(run("select", "SELECT :name")).rejects.toThrow("encountered unexpected or invalid data: unsupported SQL parameter format: :name");
   });
 
   it("refuses statements before a load", async () => {
     const service = new SqliteTestService();
-    await expect(service.invoke("storage", "select", { db: "sqlite:nubo.db", query: "SELECT 1", values: [] })).rejects.toThrow(
-      "database sqlite:nubo.db not loaded",
-    );
+    await expect(
+      service.invoke("storage", "select", { db: "sqlite:nubo.db", query: "SELECT 1", values: [] }),
+    ).rejects.toThrow("database sqlite:nubo.db not loaded");
   });
 });

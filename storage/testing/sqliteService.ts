@@ -7,9 +7,7 @@ import type { Invoker } from "../database";
 const MIGRATIONS_DIR = new URL("../migrations/", import.meta.url);
 
 type Segment =
-  | { kind: "text"; text: string }
-  | { kind: "quoted"; text: string; name: string }
-  | { kind: "parameter"; text: string };
+  { kind: "text"; text: string } | { kind: "quoted"; text: string; name: string } | { kind: "parameter"; text: string };
 
 // Splits a statement into plain text, double-quoted names and parameters, skipping string
 // literals, other quoted identifiers and comments.
@@ -35,7 +33,9 @@ function scan(sql: string): Segment[] {
       segments.push({ kind: "text", text });
       text = "";
       const token = sql.slice(i, next);
-      segments.push(c === '"' ? { kind: "quoted", text: token, name: token.slice(1, -1) } : { kind: "parameter", text: token });
+      segments.push(
+        c === '"' ? { kind: "quoted", text: token, name: token.slice(1, -1) } : { kind: "parameter", text: token },
+      );
       i = next;
       continue;
     }
@@ -59,14 +59,16 @@ function bindParameters(segments: Segment[], values: readonly unknown[], literal
   let pastEnd = false;
   for (const segment of segments) {
     if (segment.kind === "text") sql += segment.text;
-    else if (segment.kind === "quoted") sql += literals.has(segment.name) ? `'${segment.name.replaceAll("'", "''")}'` : segment.text;
+    else if (segment.kind === "quoted")
+      sql += literals.has(segment.name) ? `'${segment.name.replaceAll("'", "''")}'` : segment.text;
     else {
       const prefix = segment.text.charAt(0);
       const name = segment.text.slice(1);
       let index: number;
       if (prefix === "?" && name === "") index = bareCount++;
       else if ((prefix === "?" || prefix === "$") && /^\d+$/.test(name)) index = Number(name) - 1;
-      else if (prefix === "$" || prefix === "?") throw invalid(`parameters with non-integer names are not currently supported: ${name}`);
+      else if (prefix === "$" || prefix === "?")
+        throw invalid(`parameters with non-integer names are not currently supported: ${name}`);
       else throw invalid(`unsupported SQL parameter format: ${segment.text}`);
       // Once one parameter asks beyond the list, it and every later one stay NULL.
       pastEnd ||= index < 0 || index >= values.length;
@@ -132,7 +134,9 @@ export class SqliteTestService {
   }
 
   private _migrate(): void {
-    for (const file of readdirSync(MIGRATIONS_DIR).filter((name) => name.endsWith(".sql")).sort()) {
+    for (const file of readdirSync(MIGRATIONS_DIR)
+      .filter((name) => name.endsWith(".sql"))
+      .sort()) {
       const sql = readFileSync(new URL(file, MIGRATIONS_DIR), "utf8");
       this.connection.transaction(() => this.connection.exec(sql))();
     }

@@ -83,7 +83,11 @@ describe("addRow", () => {
 
   it("warns about a missing target and changes nothing", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
-    expectOutcome(siblings, { type: "addRow", payload: { targetId: "nope", title: "", direction: "after" } }, UNCHANGED);
+    expectOutcome(
+      siblings,
+      { type: "addRow", payload: { targetId: "nope", title: "", direction: "after" } },
+      UNCHANGED,
+    );
     expect(warn).toHaveBeenCalledWith("Target task not found for addRow:", "nope");
   });
 

@@ -1,7 +1,13 @@
 import type { TaskList } from "../task";
 import { type AddRowPayload, addRow, type SplitRowPayload, splitRow } from "./addRow";
 import { type DeleteRowPayload, deleteRow } from "./deleteRow";
-import { hideDoneChildren, narrowDescendantsToToday, type ScopePayload, type ShowHiddenPayload, showHiddenChildren } from "./filters";
+import {
+  hideDoneChildren,
+  narrowDescendantsToToday,
+  type ScopePayload,
+  type ShowHiddenPayload,
+  showHiddenChildren,
+} from "./filters";
 import { indent, type TaskIdPayload } from "./indent";
 import { type SetDonePayload, setDone, toggleCollapse, toggleToday } from "./marks";
 import { type MovePayload, move } from "./move";

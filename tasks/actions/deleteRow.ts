@@ -15,7 +15,11 @@ export interface DeleteRowPayload {
  * Joins two neighbouring visible rows as an editor joins lines: the lower row is deleted and its
  * title appended to the upper one. Its children move to a remaining task, never left orphaned.
  */
-export function deleteRow(list: TaskList, visible: TaskList, { taskId, direction, doingTaskId }: DeleteRowPayload): TaskList {
+export function deleteRow(
+  list: TaskList,
+  visible: TaskList,
+  { taskId, direction, doingTaskId }: DeleteRowPayload,
+): TaskList {
   const vi = indexOfTask(visible, taskId);
   if (vi < 0) return list;
   const [upper, lower] = direction === "before" ? [visible[vi - 1], visible[vi]] : [visible[vi], visible[vi + 1]];

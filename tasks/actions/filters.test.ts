@@ -47,7 +47,11 @@ describe("narrowDescendantsToToday", () => {
     },
     { name: "ignores a missing task", before: branch, taskId: "nope", after: UNCHANGED },
   ])("$name", ({ before, taskId, after }) => {
-    expectOutcome(before, { type: "narrowDescendantsToToday", payload: taskId === undefined ? undefined : { taskId } }, after);
+    expectOutcome(
+      before,
+      { type: "narrowDescendantsToToday", payload: taskId === undefined ? undefined : { taskId } },
+      after,
+    );
   });
 
   it("leaves only the top-level marker's count when nothing is for today", () => {
@@ -82,13 +86,19 @@ describe("hideDoneChildren", () => {
 });
 
 describe("showHiddenChildren", () => {
-  const manyHidden = ["P a0", ...Array.from({ length: 25 }, (_, k) => `  c${String(k).padStart(2, "0")} a${k.toString(36)} hidden`)].join("\n");
+  const manyHidden = [
+    "P a0",
+    ...Array.from({ length: 25 }, (_, k) => `  c${String(k).padStart(2, "0")} a${k.toString(36)} hidden`),
+  ].join("\n");
 
   it("shows hidden children ten at a time, in list order", () => {
     const action: TaskAction = { type: "showHiddenChildren", payload: { taskId: "P", limit: 10 } };
     const { after } = applyToOutline(manyHidden, action);
     expect(after[0]?.hiddenChildCount).toBe(15);
-    expect(visibleTasks(after).map((t) => t.id)).toEqual(["P", ...Array.from({ length: 10 }, (_, k) => `c${String(k).padStart(2, "0")}`)]);
+    expect(visibleTasks(after).map((t) => t.id)).toEqual([
+      "P",
+      ...Array.from({ length: 10 }, (_, k) => `c${String(k).padStart(2, "0")}`),
+    ]);
   });
 
   it.each<{ name: string; before: string; payload?: { taskId?: string; limit?: number }; after: string }>([

@@ -13,7 +13,13 @@ export interface ShowHiddenPayload extends ScopePayload {
 }
 
 // The list with `hidden` set on the tasks that `pick` chooses, or the same list if none changes.
-function withHidden(list: TaskList, start: number, end: number, hidden: boolean, pick: (task: Task, k: number) => boolean) {
+function withHidden(
+  list: TaskList,
+  start: number,
+  end: number,
+  hidden: boolean,
+  pick: (task: Task, k: number) => boolean,
+) {
   let changed: Task[] | undefined;
   for (let k = start; k < end; k++) {
     const task = list[k] as Task;

@@ -23,7 +23,9 @@ export function indent(list: TaskList, visible: TaskList, { taskId }: TaskIdPayl
   const end = subtreeEnd(list, i, task.depth);
   const block = list
     .slice(i, end + 1)
-    .map((t, k) => (k === 0 ? { ...t, depth: t.depth + 1, parent_id: newParent.id, position } : { ...t, depth: t.depth + 1 }));
+    .map((t, k) =>
+      k === 0 ? { ...t, depth: t.depth + 1, parent_id: newParent.id, position } : { ...t, depth: t.depth + 1 },
+    );
   // Hidden siblings between the new parent's block and the task now follow the moved block.
   return joinPieces(list.slice(0, parentEnd + 1), block, list.slice(parentEnd + 1, i), list.slice(end + 1));
 }

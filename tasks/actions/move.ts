@@ -39,7 +39,10 @@ function moveUp(list: TaskList, visible: TaskList, task: Task, i: number, vi: nu
     if (newParent === undefined || newParent.collapsed) return list;
     const parentEnd = subtreeEnd(list, indexOfTask(list, newParent.id), newParent.depth);
     const lastChild = list[findSiblingBackward(list, parentEnd, task.depth, newParent.id)];
-    const block = movedBlock(list, i, end, { parent_id: newParent.id, position: keyBetween(lastChild?.position, null) });
+    const block = movedBlock(list, i, end, {
+      parent_id: newParent.id,
+      position: keyBetween(lastChild?.position, null),
+    });
     return joinPieces(list.slice(0, parentEnd + 1), block, list.slice(parentEnd + 1, i), list.slice(end + 1));
   }
 

@@ -9,7 +9,12 @@ import { joinPieces } from "./listEdit";
  * after its own. Refused for a collapsed task that would adopt siblings, unless the caller (the
  * join of "deleteRow") treats it as expanded.
  */
-export function outdent(list: TaskList, visible: TaskList, { taskId }: TaskIdPayload, treatAsExpanded = false): TaskList {
+export function outdent(
+  list: TaskList,
+  visible: TaskList,
+  { taskId }: TaskIdPayload,
+  treatAsExpanded = false,
+): TaskList {
   const i = indexOfTask(list, taskId);
   const vi = indexOfTask(visible, taskId);
   const task = list[i];
@@ -36,7 +41,7 @@ export function outdent(list: TaskList, visible: TaskList, { taskId }: TaskIdPay
   const left: Task[] = [];
   const adopted: Task[] = [];
   let adoptedKey: string | undefined;
-  for (let start = end + 1; start <= parentEnd; ) {
+  for (let start = end + 1; start <= parentEnd;) {
     const first = list[start] as Task;
     const blockEnd = subtreeEnd(list, start, first.depth);
     const adopt = visibleLaterSiblings.has(first.id);

@@ -38,7 +38,16 @@ export const randomTree = fc
       for (let step = 0; step < spec.gap; step++) position = keyBetween(position, null);
       lastKey.set(parent, position);
       path.push(id);
-      rows.push({ id, parent_id: parent, position, title: spec.title, done_at: spec.done ? STAMP : null, today: spec.today, created_at: STAMP, updated_at: STAMP });
+      rows.push({
+        id,
+        parent_id: parent,
+        position,
+        title: spec.title,
+        done_at: spec.done ? STAMP : null,
+        today: spec.today,
+        created_at: STAMP,
+        updated_at: STAMP,
+      });
       if (spec.hidden) hidden.add(id);
       if (spec.collapsed) collapsed.add(id);
     });
@@ -70,32 +79,39 @@ export const randomAction = fc
     limit: fc.option(fc.nat(3), { nil: undefined }),
     text: fc.constantFrom("", "x", "yz"),
   })
-  .map(
-    (choice) =>
-      (list: TaskList): TaskAction => {
-        const idAt = (n: number) => (n % (list.length + 1) === list.length ? "missing" : (list[n % (list.length + 1)]?.id ?? "missing"));
-        const taskId = idAt(choice.pick);
-        const direction = choice.flag ? "before" : "after";
-        switch (choice.type) {
-          case "addRow":
-            return { type: "addRow", payload: { targetId: taskId, title: choice.text, direction } };
-          case "splitRow":
-            return { type: "splitRow", payload: { targetId: taskId, updatedTitle: choice.text, addedTitle: "z", direction } };
-          case "deleteRow":
-            return { type: "deleteRow", payload: { taskId, direction, doingTaskId: choice.other % 3 === 0 ? idAt(choice.other) : undefined } };
-          case "updateTitle":
-            return { type: "updateTitle", payload: { taskId, newTitle: choice.text } };
-          case "move":
-            return { type: "move", payload: { taskId, direction: choice.flag ? "up" : "down" } };
-          case "setDone":
-            return { type: "setDone", payload: { taskId, done: choice.flag } };
-          case "narrowDescendantsToToday":
-          case "hideDoneChildren":
-            return { type: choice.type, payload: choice.scoped ? { taskId } : undefined };
-          case "showHiddenChildren":
-            return { type: "showHiddenChildren", payload: { taskId: choice.scoped ? taskId : undefined, limit: choice.limit } };
-          default:
-            return { type: choice.type, payload: { taskId } };
-        }
-      },
-  );
+  .map((choice) => (list: TaskList): TaskAction => {
+    const idAt = (n: number) =>
+      n % (list.length + 1) === list.length ? "missing" : (list[n % (list.length + 1)]?.id ?? "missing");
+    const taskId = idAt(choice.pick);
+    const direction = choice.flag ? "before" : "after";
+    switch (choice.type) {
+      case "addRow":
+        return { type: "addRow", payload: { targetId: taskId, title: choice.text, direction } };
+      case "splitRow":
+        return {
+          type: "splitRow",
+          payload: { targetId: taskId, updatedTitle: choice.text, addedTitle: "z", direction },
+        };
+      case "deleteRow":
+        return {
+          type: "deleteRow",
+          payload: { taskId, direction, doingTaskId: choice.other % 3 === 0 ? idAt(choice.other) : undefined },
+        };
+      case "updateTitle":
+        return { type: "updateTitle", payload: { taskId, newTitle: choice.text } };
+      case "move":
+        return { type: "move", payload: { taskId, direction: choice.flag ? "up" : "down" } };
+      case "setDone":
+        return { type: "setDone", payload: { taskId, done: choice.flag } };
+      case "narrowDescendantsToToday":
+      case "hideDoneChildren":
+        return { type: choice.type, payload: choice.scoped ? { taskId } : undefined };
+      case "showHiddenChildren":
+        return {
+          type: "showHiddenChildren",
+          payload: { taskId: choice.scoped ? taskId : undefined, limit: choice.limit },
+        };
+      default:
+        return { type: choice.type, payload: { taskId } };
+    }
+  });

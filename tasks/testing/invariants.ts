@@ -12,10 +12,12 @@ export function checkInvariants(list: TaskList): void {
     if (ids.has(task.id)) throw new Error(`${where}: duplicate id`);
     ids.add(task.id);
     const previousDepth = i === 0 ? -1 : (list[i - 1]?.depth ?? -1);
-    if (task.depth < 0 || task.depth > previousDepth + 1) throw new Error(`${where}: depth ${task.depth} after ${previousDepth}`);
+    if (task.depth < 0 || task.depth > previousDepth + 1)
+      throw new Error(`${where}: depth ${task.depth} after ${previousDepth}`);
     path.length = task.depth;
     const parent = task.depth === 0 ? null : (path[task.depth - 1] ?? null);
-    if (task.parent_id !== parent) throw new Error(`${where}: parent ${String(task.parent_id)}, expected ${String(parent)}`);
+    if (task.parent_id !== parent)
+      throw new Error(`${where}: parent ${String(task.parent_id)}, expected ${String(parent)}`);
     path.push(task.id);
     keyBetween(task.position, null);
     const previousKey = lastKeyOfParent.get(parent);

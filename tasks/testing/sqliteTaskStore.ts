@@ -6,7 +6,9 @@ import type { PreferenceStorage } from "../../ui/preferenceStorage";
 import type { TaskList } from "../task";
 import { createTaskStore } from "../taskStore";
 
-export function memoryPreferences(entries: Record<string, string> = {}): PreferenceStorage & { items: Map<string, string> } {
+export function memoryPreferences(
+  entries: Record<string, string> = {},
+): PreferenceStorage & { items: Map<string, string> } {
   const items = new Map(Object.entries(entries));
   return {
     items,
@@ -23,7 +25,7 @@ export interface StoreOverSqlite {
   preferences: ReturnType<typeof memoryPreferences>;
   store: ReturnType<typeof createTaskStore>;
   /** The table's rows, ordered by id, without updated_at (which the database sets itself). */
-  tableRows(): WrittenTask[];
+  tableRows: () => WrittenTask[];
 }
 
 export function storeOverSqlite(
@@ -48,12 +50,21 @@ export function seed(service: SqliteTestService, list: TaskList): void {
     "INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
   );
   service.connection.prepare("DELETE FROM tasks").run();
-  for (const t of list) insert.run(t.id, t.parent_id, t.position, t.title, t.done_at, t.today ? 1 : 0, t.created_at, t.updated_at);
+  for (const t of list)
+    insert.run(t.id, t.parent_id, t.position, t.title, t.done_at, t.today ? 1 : 0, t.created_at, t.updated_at);
 }
 
 /** The list's stored fields as the table should hold them, ordered by id. */
 export function writtenFields(list: TaskList): WrittenTask[] {
   return [...list]
     .sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0))
-    .map(({ id, parent_id, position, title, done_at, today, created_at }) => ({ id, parent_id, position, title, done_at, today, created_at }));
+    .map(({ id, parent_id, position, title, done_at, today, created_at }) => ({
+      id,
+      parent_id,
+      position,
+      title,
+      done_at,
+      today,
+      created_at,
+    }));
 }
