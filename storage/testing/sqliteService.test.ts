@@ -63,7 +63,7 @@ describe("the test stand-in for the storage service", () => {
     const { run } = await loaded();
     await expect(
       run("execute", "INSERT INTO tasks (id, position, title) VALUES ($1, $2, $3)", ["x", "a5"]),
-    ).rejects.toThrow(/^error returned from database: .*NOT NULL constraint failed: tasks.title/);
+    ).rejects.toThrow("error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
     await expect(run("select", "SELECT :name")).rejects.toThrow(
       "encountered unexpected or invalid data: unsupported SQL parameter format: :name",
     );

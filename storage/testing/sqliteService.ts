@@ -95,10 +95,21 @@ function toJson(value: unknown): unknown {
   return value;
 }
 
+// SQLite's extended result codes for the failures tests meet; better-sqlite3 reports names.
+const RESULT_CODES: Record<string, number> = {
+  SQLITE_ERROR: 1,
+  SQLITE_BUSY: 5,
+  SQLITE_MISMATCH: 20,
+  SQLITE_RANGE: 25,
+  SQLITE_CONSTRAINT_NOTNULL: 1299,
+  SQLITE_CONSTRAINT_PRIMARYKEY: 1555,
+  SQLITE_CONSTRAINT_UNIQUE: 2067,
+};
+
 function databaseError(error: unknown): Error {
-  const code = (error as { code?: unknown }).code;
+  const name = String((error as { code?: unknown }).code);
   const message = error instanceof Error ? error.message : String(error);
-  return new Error(`error returned from database: (code: ${String(code)}) ${message}`);
+  return new Error(`error returned from database: (code: ${String(RESULT_CODES[name] ?? name)}) ${message}`);
 }
 
 const DQS_FALLBACK = /^no such column: "(.*)" - should this be a string literal in single-quotes\?/;
