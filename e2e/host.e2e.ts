@@ -2,11 +2,13 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import {
   type RunningApp,
+  buildDir,
   invokeInPage,
   launchApp,
   newUserFolders,
   removeFolders,
   saveScreenshot,
+  testEnvironment,
   waitForFrame,
 } from "./harness/app";
 import { installFakeLinkHandler, middleClick, sendCloseRequest, watchNotifications, windowTitles } from "./harness/desktop";
@@ -69,6 +71,18 @@ describe("the main window", () => {
     expect(answers["/notification.mp3"]?.type).toBe("audio/mpeg");
     expect(answers["/notification.mp3"]?.size).toBeGreaterThan(20_000);
     expect(answers["/icon.svg"]?.type).toBe("image/svg+xml");
+  });
+
+  it("ends with status 101 and says why when no window can be opened", async () => {
+    const { spawnSync } = await import("node:child_process");
+    const folders = newUserFolders();
+    const environment: NodeJS.ProcessEnv = { ...testEnvironment(folders) };
+    delete environment.DISPLAY;
+    delete environment.WAYLAND_DISPLAY;
+    const run = spawnSync(`${buildDir()}/nubo`, [], { env: environment, encoding: "utf8", timeout: 30_000 });
+    removeFolders(folders);
+    expect(run.status).toBe(101);
+    expect(run.stderr).toContain("error while running the Nubo application");
   });
 
   it("answers the app version exactly", async () => {
