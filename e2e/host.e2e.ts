@@ -6,6 +6,7 @@ import {
   invokeInPage,
   launchApp,
   newUserFolders,
+  quitLaunchedApps,
   removeFolders,
   saveScreenshot,
   testEnvironment,
@@ -14,15 +15,7 @@ import {
 import { installFakeLinkHandler, middleClick, sendCloseRequest, watchNotifications, windowTitles } from "./harness/desktop";
 import { waitFor } from "./harness/processes";
 
-let app: RunningApp | undefined;
-
-afterEach(async () => {
-  if (app) {
-    await app.quit();
-    removeFolders(app.folders);
-    app = undefined;
-  }
-});
+afterEach(quitLaunchedApps);
 
 async function inPage<T>(running: RunningApp, body: string, ...args: unknown[]): Promise<T> {
   return running.driver.executeAsyncScript(
@@ -33,7 +26,7 @@ async function inPage<T>(running: RunningApp, body: string, ...args: unknown[]):
 
 describe("the main window", () => {
   it("is titled Nubo, 800 × 600, and shows the UI from the embedded table", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     expect(windowTitles()).toContain("Nubo");
     const view = await inPage<{ width: number; height: number; root: boolean; body: string }>(
       app,
@@ -53,7 +46,7 @@ describe("the main window", () => {
   });
 
   it("answers every path of its origin from the table, with the right content type", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     const answers = await inPage<Record<string, { type: string | null; size: number; page: boolean }>>(
       app,
       `const result = {};
@@ -86,14 +79,14 @@ describe("the main window", () => {
   });
 
   it("answers the app version exactly", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     expect(await invokeInPage(app.driver, "app", "version")).toEqual({ ok: true, value: "0.4.0" });
   });
 });
 
 describe("the bridge", () => {
   it("hands ten concurrent requests, answered out of order, each to its own caller", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     const result = await inPage<{ answers: number[]; order: number[] }>(
       app,
       `const host = window.__nuboHost;
@@ -115,7 +108,7 @@ describe("the bridge", () => {
   });
 
   it("passes the host's error text through unchanged", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     expect(await invokeInPage(app.driver, "storage", "select", { db: "sqlite:nubo.db", query: "SELECT 1", values: [] })).toEqual({
       ok: false,
       error: "database sqlite:nubo.db not loaded",
@@ -123,7 +116,7 @@ describe("the bridge", () => {
   });
 
   it("refuses frames and pages that are not the app's own", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     const outcome = await inPage<Record<string, unknown>>(
       app,
       `const result = {};
@@ -166,7 +159,7 @@ describe("closing the window", () => {
      await window.__nuboHost.invoke("window", "holdCloseRequests", { hold: true });`;
 
   it("stays open while the UI holds the close back, until the UI destroys it", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     await inPage(app, subscribe(true));
     sendCloseRequest(app.pid);
     const running = app;
@@ -181,7 +174,7 @@ describe("closing the window", () => {
     ["a subscriber that lets it close", true],
     ["no subscriber", false],
   ])("closes with %s and the process exits 0", async (_, subscribed) => {
-    app = await launchApp();
+    const app = await launchApp();
     if (subscribed) await inPage(app, subscribe(false));
     sendCloseRequest(app.pid);
     expect(await app.exitStatus()).toBe(0);
@@ -191,19 +184,18 @@ describe("closing the window", () => {
 describe("the web view's storage", () => {
   it("keeps localStorage from one run to the next", async () => {
     const folders = newUserFolders();
-    app = await launchApp({ folders });
-    await app.driver.executeScript(`localStorage.setItem("probe", "保存済み");`);
-    sendCloseRequest(app.pid);
-    expect(await app.exitStatus()).toBe(0);
-    await app.quit();
-    app = await launchApp({ folders });
-    expect(await app.driver.executeScript(`return localStorage.getItem("probe");`)).toBe("保存済み");
+    const first = await launchApp({ folders });
+    await first.driver.executeScript(`localStorage.setItem("probe", "保存済み");`);
+    sendCloseRequest(first.pid);
+    expect(await first.exitStatus()).toBe(0);
+    const second = await launchApp({ folders });
+    expect(await second.driver.executeScript(`return localStorage.getItem("probe");`)).toBe("保存済み");
   });
 });
 
 describe("desktop notifications", () => {
   it("shows one silent notification per Notification and settles permission on request", async () => {
-    app = await launchApp();
+    const app = await launchApp();
     const watch = await watchNotifications(app.folders);
     try {
       const states = await inPage<string[]>(
@@ -232,7 +224,7 @@ describe("links", () => {
   it("hands new-window and Ctrl-clicked web links to the default program and leaves the rest to the view", async () => {
     const folders = newUserFolders();
     const handler = installFakeLinkHandler(folders);
-    app = await launchApp({ folders });
+    const app = await launchApp({ folders });
     await app.driver.executeScript(`
       document.body.insertAdjacentHTML("beforeend", \`<div style="position: fixed; inset: 0; display: grid; background: white">
         <a id="blank" href="https://example.com/notes" target="_blank">blank</a>

@@ -2,20 +2,12 @@ import { existsSync } from "node:fs";
 
 import { afterEach, expect, it } from "vitest";
 
-import { type RunningApp, invokeInPage, launchApp, removeFolders } from "./harness/app";
+import { invokeInPage, launchApp, quitLaunchedApps } from "./harness/app";
 
-let app: RunningApp | undefined;
-
-afterEach(async () => {
-  if (app) {
-    await app.quit();
-    removeFolders(app.folders);
-    app = undefined;
-  }
-});
+afterEach(quitLaunchedApps);
 
 it("creates the database on the first load and answers the sample tasks through the bridge", async () => {
-  app = await launchApp();
+  const app = await launchApp();
   const database = `${app.folders.config}/Nubo/nubo.db`;
   expect(existsSync(database)).toBe(false);
   expect(await invokeInPage(app.driver, "storage", "load", { db: "sqlite:nubo.db" })).toEqual({ ok: true, value: "sqlite:nubo.db" });

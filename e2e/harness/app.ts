@@ -71,6 +71,16 @@ echo $status > "$NUBO_E2E_EXIT_FILE"
 exit $status
 `;
 
+const launched: RunningApp[] = [];
+
+// Ends every program the test launched and removes its folders; for afterEach.
+export async function quitLaunchedApps(): Promise<void> {
+  for (const app of launched.splice(0)) {
+    await app.quit();
+    removeFolders(app.folders);
+  }
+}
+
 // Starts the program under WebKitWebDriver and waits until the page has drawn a frame.
 export async function launchApp(
   options: { folders?: UserFolders; env?: Record<string, string>; program?: string } = {},
@@ -117,7 +127,7 @@ export async function launchApp(
         return undefined;
       }
     });
-  return {
+  const app: RunningApp = {
     driver,
     folders,
     pid,
@@ -138,6 +148,8 @@ export async function launchApp(
       await waitFor("the program's processes to end", () => (leftovers.every((member) => !existsSync(`/proc/${member}`)) ? true : undefined));
     },
   };
+  launched.push(app);
+  return app;
 }
 
 // Two animation frames: the first is scheduled before the next paint, the second after it.
