@@ -20,8 +20,7 @@ std::expected<std::unique_ptr<Connection>, std::string> Connection::open(const s
   return std::unique_ptr<Connection>(new Connection(std::move(db)));
 }
 
-Connection::Connection(DatabaseHandle db)
-    : db_(std::move(db)), statements_(db_.get()), openedAt_(Clock::now()) {}
+Connection::Connection(DatabaseHandle db) : db_(std::move(db)), statements_(db_.get()), openedAt_(Clock::now()) {}
 
 bool Connection::endOpenTransaction() noexcept {
   if (sqlite3_get_autocommit(db_.get()) != 0) return true;

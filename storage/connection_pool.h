@@ -77,8 +77,8 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   const PoolLimits limits_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Idle> idle_;    // most recently returned at the back
-  std::size_t open_ = 0;     // idle, in use, or being opened
+  std::deque<Idle> idle_;  // most recently returned at the back
+  std::size_t open_ = 0;   // idle, in use, or being opened
   bool closed_ = false;
 };
 

@@ -14,9 +14,7 @@ namespace {
 
 const std::string kLedger(kMigrationLedger);
 
-std::string otherFailure(std::string_view error) {
-  return std::string("while executing migrations: ").append(error);
-}
+std::string otherFailure(std::string_view error) { return std::string("while executing migrations: ").append(error); }
 
 std::string migrationText(std::int64_t version, std::string_view rest) {
   return "migration " + std::to_string(version) + " " + std::string(rest);
@@ -33,14 +31,15 @@ std::expected<StatementHandle, std::string> prepare(sqlite3* db, const std::stri
 void rollBack(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
 std::expected<void, std::string> createLedger(sqlite3* db) {
-  return runScript(db, "CREATE TABLE IF NOT EXISTS " + kLedger + " (\n"
-                       "    version BIGINT PRIMARY KEY,\n"
-                       "    description TEXT NOT NULL,\n"
-                       "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
-                       "    success BOOLEAN NOT NULL,\n"
-                       "    checksum BLOB NOT NULL,\n"
-                       "    execution_time BIGINT NOT NULL\n"
-                       ")");
+  return runScript(db, "CREATE TABLE IF NOT EXISTS " + kLedger +
+                           " (\n"
+                           "    version BIGINT PRIMARY KEY,\n"
+                           "    description TEXT NOT NULL,\n"
+                           "    installed_on TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP,\n"
+                           "    success BOOLEAN NOT NULL,\n"
+                           "    checksum BLOB NOT NULL,\n"
+                           "    execution_time BIGINT NOT NULL\n"
+                           ")");
 }
 
 // The lowest version recorded as not applied successfully, if any.
@@ -76,8 +75,8 @@ std::expected<void, std::string> recordApplied(sqlite3* db, const Migration& mig
                                    " VALUES (?1, ?2, TRUE, ?3, -1)");
   if (!statement) return std::unexpected(statement.error());
   sqlite3_bind_int64(statement->get(), 1, migration.version);
-  sqlite3_bind_text64(statement->get(), 2, migration.description.data(), migration.description.size(),
-                      SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_text64(statement->get(), 2, migration.description.data(), migration.description.size(), SQLITE_STATIC,
+                      SQLITE_UTF8);
   sqlite3_bind_blob64(statement->get(), 3, checksum.data(), checksum.size(), SQLITE_STATIC);
   if (sqlite3_step(statement->get()) != SQLITE_DONE) return std::unexpected(databaseError(db));
   return {};
@@ -135,14 +134,19 @@ std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Mi
   auto dirty = firstDirtyVersion(db);
   if (!dirty) return std::unexpected(otherFailure(dirty.error()));
   if (*dirty) {
-    return std::unexpected(migrationText(**dirty, "is partially applied; fix and remove row from `" + kLedger + "` table"));
+    return std::unexpected(
+        migrationText(**dirty, "is partially applied; fix and remove row from `" + kLedger + "` table"));
   }
 
   auto applied = appliedMigrations(db);
   if (!applied) return std::unexpected(otherFailure(applied.error()));
   for (const auto& [version, checksum] : *applied) {
-    const bool known = std::ranges::any_of(resolved, [&](const Resolved& r) { return r.migration->version == version; });
-    if (!known) return std::unexpected(migrationText(version, "was previously applied but is missing in the resolved migrations"));
+    const bool known =
+        std::ranges::any_of(resolved, [&](const Resolved& r) { return r.migration->version == version; });
+    if (!known) {
+      return std::unexpected(
+          migrationText(version, "was previously applied but is missing in the resolved migrations"));
+    }
   }
 
   for (const Resolved& next : resolved) {

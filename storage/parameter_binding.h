@@ -1,10 +1,10 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstddef>
 #include <expected>
 #include <string>
-
-#include <sqlite3.h>
 
 #include "host/bridge/service.h"
 

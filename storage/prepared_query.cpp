@@ -11,8 +11,9 @@ std::expected<sqlite3_stmt*, std::string> PreparedQuery::statement(std::size_t i
     const char* start = sql_.data() + preparedUpTo_;
     const char* tail = nullptr;
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, start, static_cast<int>(sql_.size() - preparedUpTo_ + 1),  // with the terminating zero
-                                      SQLITE_PREPARE_PERSISTENT, &raw, &tail);
+    const int rc =
+        sqlite3_prepare_v3(db_, start, static_cast<int>(sql_.size() - preparedUpTo_ + 1),  // with the terminating zero
+                           SQLITE_PREPARE_PERSISTENT, &raw, &tail);
     if (rc != SQLITE_OK) return std::unexpected(databaseError(db_));
     const std::size_t next = static_cast<std::size_t>(tail - sql_.data());
     // No statement with the tail moving on is an empty statement (a lone ";"); no statement

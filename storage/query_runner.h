@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/connection.h"
 #include "host/bridge/service.h"
+#include "storage/connection.h"
 
 namespace nubo::storage {
 

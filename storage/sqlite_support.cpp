@@ -10,9 +10,7 @@ std::string databaseError(int code, std::string_view message) {
   return text;
 }
 
-std::string databaseError(sqlite3* db) {
-  return databaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
+std::string databaseError(sqlite3* db) { return databaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
 std::expected<void, std::string> runScript(sqlite3* db, const std::string& sql) {
   if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <sqlite3.h>
 
 // Thin helpers over SQLite's C interface that every part of the storage service shares.
 namespace nubo::storage {

@@ -27,7 +27,7 @@ class StatementCache {
 
   sqlite3* db_;
   std::size_t capacity_;
-  Entries entries_;  // most recently used first
+  Entries entries_;                                                // most recently used first
   std::unordered_map<std::string_view, Entries::iterator> index_;  // keys view the entries' own texts
 };
 

@@ -5,14 +5,14 @@
 // The service figures include argument handling, the pool, the statement cache and the
 // conversion to JSON. "select/direct_to_json" is the direct loop plus that same conversion, so
 // that the select ratio can be split into conversion and service overhead.
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "storage/migrations.h"
 #include "storage/row_conversion.h"
@@ -45,12 +45,13 @@ class BenchDatabase {
     service_.addPendingMigrations(kDb, storage::appMigrations());
     check(service_.load(Json{{"db", kDb}}));
     for (int row = 0; row < kHistoryRows; ++row) {
-      check(service_.execute(Json{
-          {"db", kDb},
-          {"query", "INSERT INTO task_histories (id, task_id, status, target_time, elapsed_time, title_snapshot, "
-                    "ancestor_titles_snapshot) VALUES ($1, $2, $3, $4, $5, $6, $7)"},
-          {"values", Json::array({"history-" + std::to_string(row), kTaskId, "done", 1500, 1234.5 + row,
-                                  "タスクの題名 " + std::to_string(row), R"(["親タスク","中間"])"})}}));
+      check(service_.execute(
+          Json{{"db", kDb},
+               {"query",
+                "INSERT INTO task_histories (id, task_id, status, target_time, elapsed_time, title_snapshot, "
+                "ancestor_titles_snapshot) VALUES ($1, $2, $3, $4, $5, $6, $7)"},
+               {"values", Json::array({"history-" + std::to_string(row), kTaskId, "done", 1500, 1234.5 + row,
+                                       "タスクの題名 " + std::to_string(row), R"(["親タスク","中間"])"})}}));
     }
   }
   ~BenchDatabase() {

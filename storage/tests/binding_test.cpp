@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <type_traits>
-
-#include <gtest/gtest.h>
 
 #include "storage/tests/test_support.h"
 
 namespace nubo::storage::testing {
 namespace {
 
-class Binding : public ServiceTest {
+class StorageBinding : public ServiceTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(load());
@@ -28,7 +28,7 @@ class Binding : public ServiceTest {
   }
 };
 
-TEST_F(Binding, ElapsedTimeKeepsFractionsAndWholeNumbers) {
+TEST_F(StorageBinding, ElapsedTimeKeepsFractionsAndWholeNumbers) {
   const Json history = {"h1", nullptr, "done", 1500, 1500, "title", "[]"};
   const std::string insert =
       "INSERT INTO task_histories (id, task_id, status, elapsed_time, target_time, title_snapshot, "
@@ -54,7 +54,7 @@ struct StoredCase {
   const char* storageClass;
 };
 
-TEST_F(Binding, ValuesAreBoundByTheirJsonType) {
+TEST_F(StorageBinding, ValuesAreBoundByTheirJsonType) {
   const StoredCase cases[] = {
       {"i", 1.0, 1, "integer"},
       {"i", -3, -3, "integer"},
@@ -83,7 +83,7 @@ struct ParameterCase {
   Json row;
 };
 
-TEST_F(Binding, ParametersTakeValuesByNumber) {
+TEST_F(StorageBinding, ParametersTakeValuesByNumber) {
   const ParameterCase cases[] = {
       {"SELECT $2 AS b, $1 AS a", {"first", "second"}, {{"b", "second"}, {"a", "first"}}},
       {"SELECT $1 AS a, $1 AS again", {"x"}, {{"a", "x"}, {"again", "x"}}},
@@ -103,28 +103,29 @@ TEST_F(Binding, ParametersTakeValuesByNumber) {
   }
 }
 
-TEST_F(Binding, BareParametersCountOnAcrossStatementsOfOneText) {
+TEST_F(StorageBinding, BareParametersCountOnAcrossStatementsOfOneText) {
   auto done = execute("INSERT INTO probe (t) VALUES (?); INSERT INTO probe (t) VALUES (?)", {"one", "two"});
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ((*done)[0], 2);
   EXPECT_EQ(*select("SELECT t FROM probe ORDER BY rowid"), Json::parse(R"([{"t":"one"},{"t":"two"}])"));
 }
 
-TEST_F(Binding, MissingValueLeavesParameterNullForTheConstraint) {
+TEST_F(StorageBinding, MissingValueLeavesParameterNullForTheConstraint) {
   auto inserted = execute("INSERT INTO tasks (id, position, title) VALUES ($1, $2, $3)", {"t1", "a0"});
   ASSERT_FALSE(inserted);
   EXPECT_EQ(inserted.error(), "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
   EXPECT_EQ(*select("SELECT count(*) AS n FROM tasks WHERE id = 't1'"), Json::parse(R"([{"n":0}])"));
 }
 
-TEST_F(Binding, ParametersOfOtherFormsAreRefused) {
+TEST_F(StorageBinding, ParametersOfOtherFormsAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"SELECT :name", "encountered unexpected or invalid data: unsupported SQL parameter format: :name"},
       {"SELECT @name", "encountered unexpected or invalid data: unsupported SQL parameter format: @name"},
       {"SELECT $abc",
        "encountered unexpected or invalid data: parameters with non-integer names are not currently supported: abc"},
-      {"SELECT $1, $x1", "encountered unexpected or invalid data: parameters with non-integer names are not currently "
-                         "supported: x1"},
+      {"SELECT $1, $x1",
+       "encountered unexpected or invalid data: parameters with non-integer names are not currently "
+       "supported: x1"},
   };
   for (const auto& [query, error] : cases) {
     SCOPED_TRACE(query);
@@ -135,7 +136,7 @@ TEST_F(Binding, ParametersOfOtherFormsAreRefused) {
   }
 }
 
-TEST_F(Binding, RowValuesFollowTheStorageClassOfEachValue) {
+TEST_F(StorageBinding, RowValuesFollowTheStorageClassOfEachValue) {
   const std::pair<const char*, Json> cases[] = {
       {"SELECT NULL AS v", nullptr},
       {"SELECT 9223372036854775807 AS v", std::numeric_limits<std::int64_t>::max()},
@@ -158,20 +159,20 @@ TEST_F(Binding, RowValuesFollowTheStorageClassOfEachValue) {
   }
 }
 
-TEST_F(Binding, IntegerOneStaysANumber) {
+TEST_F(StorageBinding, IntegerOneStaysANumber) {
   ASSERT_TRUE(execute("UPDATE tasks SET today = 1 WHERE position = 'a1' AND parent_id IS NULL"));
   auto rows = select("SELECT today FROM tasks WHERE today = 1");
   ASSERT_TRUE(rows);
   EXPECT_EQ((*rows)[0]["today"].dump(), "1");
 }
 
-TEST_F(Binding, RepeatedColumnNameHoldsTheLaterValue) {
+TEST_F(StorageBinding, RepeatedColumnNameHoldsTheLaterValue) {
   auto rows = select("SELECT 1 AS a, 2 AS b, 3 AS a");
   ASSERT_TRUE(rows);
   EXPECT_EQ(*rows, Json::parse(R"([{"a":3,"b":2}])"));
 }
 
-TEST_F(Binding, RowKeysFollowTheResultColumns) {
+TEST_F(StorageBinding, RowKeysFollowTheResultColumns) {
   if constexpr (!std::is_same_v<Json, nlohmann::ordered_json>) {
     GTEST_SKIP() << "the bridge's JSON objects keep their keys sorted, so no column order can reach the UI";
   }
@@ -180,7 +181,7 @@ TEST_F(Binding, RowKeysFollowTheResultColumns) {
   EXPECT_EQ(rows->dump(), R"([{"zeta":4,"alpha":2,"mid":3}])");
 }
 
-TEST_F(Binding, CountsAnswerWhatTheStatementsChanged) {
+TEST_F(StorageBinding, CountsAnswerWhatTheStatementsChanged) {
   ASSERT_TRUE(execute("INSERT INTO probe (i) VALUES (1), (2), (3)"));
   const std::pair<const char*, std::uint64_t> cases[] = {
       {"UPDATE probe SET t = 'x' WHERE i = 99", 0},

@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <latch>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "storage/migrations.h"
 #include "storage/tests/test_support.h"
@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Concurrency : public ServiceTest {};
+class StorageConcurrency : public ServiceTest {};
 
-TEST_F(Concurrency, TenStatementsInFlightAreAllAnswered) {
+TEST_F(StorageConcurrency, TenStatementsInFlightAreAllAnswered) {
   ASSERT_TRUE(load());
   ASSERT_TRUE(execute("CREATE TABLE hits (worker INTEGER, round INTEGER)"));
   constexpr int kWorkers = 10;
@@ -31,9 +31,12 @@ TEST_F(Concurrency, TenStatementsInFlightAreAllAnswered) {
       for (int round = 0; round < kRounds; ++round) {
         auto inserted = execute("INSERT INTO hits VALUES ($1, $2)", {worker, round});
         auto read = select("SELECT count(*) AS n FROM hits WHERE worker = $1", {worker});
-        if (!inserted) failures[worker] = inserted.error();
-        else if (!read) failures[worker] = read.error();
-        else if ((*read)[0]["n"] != round + 1) failures[worker] = "lost a write: " + read->dump();
+        if (!inserted)
+          failures[worker] = inserted.error();
+        else if (!read)
+          failures[worker] = read.error();
+        else if ((*read)[0]["n"] != round + 1)
+          failures[worker] = "lost a write: " + read->dump();
       }
     });
   }
@@ -42,7 +45,7 @@ TEST_F(Concurrency, TenStatementsInFlightAreAllAnswered) {
   EXPECT_EQ(*select("SELECT count(*) AS n FROM hits"), Json::parse(R"([{"n":200}])"));
 }
 
-TEST_F(Concurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
+TEST_F(StorageConcurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     TempFolder folder;
     StorageService service(folderLookup(folder.path()));
@@ -71,7 +74,7 @@ TEST_F(Concurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
   }
 }
 
-TEST_F(Concurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
+TEST_F(StorageConcurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
   ASSERT_TRUE(load());
   RawDatabase holder(databaseFile());
   holder.run("BEGIN IMMEDIATE");

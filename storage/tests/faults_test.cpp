@@ -1,12 +1,11 @@
-#include <csignal>
-#include <fstream>
-#include <string>
-
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
+#include <csignal>
+#include <fstream>
+#include <string>
 
 #include "storage/tests/test_support.h"
 
@@ -15,9 +14,9 @@ extern char** environ;
 namespace nubo::storage::testing {
 namespace {
 
-class Faults : public ServiceTest {};
+class StorageFaults : public ServiceTest {};
 
-TEST_F(Faults, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+TEST_F(StorageFaults, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
   std::string content;
   for (int i = 0; i < 4096; ++i) content += static_cast<char>('a' + (i * 7) % 26);
   { std::ofstream(databaseFile(), std::ios::binary) << content; }
@@ -53,7 +52,7 @@ class AckReader {
   std::string buffer_;
 };
 
-TEST(Crash, KilledMidStreamKeepsEveryAcknowledgedWrite) {
+TEST(StorageCrash, KilledMidStreamKeepsEveryAcknowledgedWrite) {
   TempFolder folder;
   int out[2];
   ASSERT_EQ(pipe(out), 0);

@@ -1,11 +1,12 @@
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "storage/migrations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "storage/migrations.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "storage/sha384.h"
 #include "storage/tests/test_support.h"
 
@@ -31,7 +32,7 @@ const std::vector<std::string> kChecksums = {
     "1f4e5c19765c3eef5859f5aba28f3e048c1a33e4c9211ef3d1c5cd49828489f5e60a4bcc18b9cd272a2151a58209917b",
 };
 
-TEST(AppMigrations, AreTheThreeTextsByteForByte) {
+TEST(StorageAppMigrations, AreTheThreeTextsByteForByte) {
   const auto migrations = appMigrations();
   ASSERT_EQ(migrations.size(), 3u);
   const std::vector<std::string> descriptions = {"create tasks and tasks history tables", "insert default tasks",
@@ -51,9 +52,9 @@ TEST(AppMigrations, AreTheThreeTextsByteForByte) {
   }
 }
 
-class FirstLoad : public ServiceTest {};
+class StorageFirstLoad : public ServiceTest {};
 
-TEST_F(FirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
+TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
   const auto folder = folder_.path() / "config" / "Nubo";
   StorageService service(folderLookup(folder));
   service.addPendingMigrations("sqlite:nubo.db", appMigrations());
@@ -64,8 +65,9 @@ TEST_F(FirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
 
   RawDatabase db(folder / "nubo.db");
   EXPECT_EQ(db.value("PRAGMA journal_mode"), "wal");
-  const auto ledger = db.rows("SELECT version, description, success, hex(checksum), execution_time >= 0, "
-                              "installed_on IS NOT NULL FROM _nubo_migrations ORDER BY version");
+  const auto ledger = db.rows(
+      "SELECT version, description, success, hex(checksum), execution_time >= 0, "
+      "installed_on IS NOT NULL FROM _nubo_migrations ORDER BY version");
   ASSERT_EQ(ledger.size(), 3u);
   for (std::size_t i = 0; i < ledger.size(); ++i) {
     EXPECT_EQ(ledger[i][0], std::to_string(i + 1));
@@ -78,8 +80,8 @@ TEST_F(FirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
     EXPECT_EQ(ledger[i][5], "1");
   }
 
-  auto tasks = service.select(statementArgs("sqlite:nubo.db",
-                                            "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title"));
+  auto tasks = service.select(statementArgs(
+      "sqlite:nubo.db", "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title"));
   ASSERT_TRUE(tasks) << tasks.error();
   EXPECT_EQ(*tasks, Json::parse(R"([
     {"id": "249727cd-d71e-4c69-8359-a9d0226f6a76", "parent_id": null, "position": "a0", "title": "サンプルタスク1", "done_at": null, "today": 0},
@@ -89,7 +91,8 @@ TEST_F(FirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
 
   std::vector<std::string> columns;
   for (const auto& row : db.rows("SELECT name FROM pragma_table_info('tasks')")) columns.push_back(row[0]);
-  EXPECT_THAT(columns, ElementsAre("id", "parent_id", "position", "title", "done_at", "today", "created_at", "updated_at"));
+  EXPECT_THAT(columns,
+              ElementsAre("id", "parent_id", "position", "title", "done_at", "today", "created_at", "updated_at"));
   EXPECT_EQ(db.rows("SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
             (std::vector<std::vector<std::string>>{{"idx_task_histories_created_at"},
                                                    {"idx_task_histories_task_id"},
@@ -98,7 +101,7 @@ TEST_F(FirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
                                                    {"idx_tasks_today"}}));
 }
 
-TEST_F(FirstLoad, NextStartOnlyChecksTheLedger) {
+TEST_F(StorageFirstLoad, NextStartOnlyChecksTheLedger) {
   ASSERT_TRUE(load());
   RawDatabase db(databaseFile());
   db.run("UPDATE tasks SET title = 'renamed' WHERE position = 'a1' AND parent_id IS NULL");
@@ -114,7 +117,7 @@ TEST_F(FirstLoad, NextStartOnlyChecksTheLedger) {
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks WHERE title = 'renamed'"), "1");
 }
 
-TEST_F(FirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
+TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
   {
     StorageService earlier(folderLookup(folder_.path()));
     auto firstTwo = appMigrations();
@@ -132,7 +135,7 @@ TEST_F(FirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
 
-TEST_F(FirstLoad, OtherNameTextOpensWithoutMigrating) {
+TEST_F(StorageFirstLoad, OtherNameTextOpensWithoutMigrating) {
   auto loaded = service_.load(loadArgs("sqlite:./nubo.db"));
   ASSERT_TRUE(loaded) << loaded.error();
   RawDatabase db(databaseFile());
@@ -142,15 +145,17 @@ TEST_F(FirstLoad, OtherNameTextOpensWithoutMigrating) {
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
 
-TEST_F(FirstLoad, FailingMigrationLeavesNoTraceAndStopsTheRun) {
+TEST_F(StorageFirstLoad, FailingMigrationLeavesNoTraceAndStopsTheRun) {
   auto migrations = appMigrations();
-  migrations[1] = {2, "broken", "\nCREATE TABLE extra (x);\nINSERT INTO extra VALUES (1);\nINSERT INTO missing VALUES (1);\n"};
+  migrations[1] = {2, "broken",
+                   "\nCREATE TABLE extra (x);\nINSERT INTO extra VALUES (1);\nINSERT INTO missing VALUES (1);\n"};
   StorageService service(folderLookup(folder_.path()));
   service.addPendingMigrations("sqlite:nubo.db", migrations);
 
   auto loaded = service.load(loadArgs("sqlite:nubo.db"));
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "while executing migration 2: error returned from database: (code: 1) no such table: missing");
+  EXPECT_EQ(loaded.error(),
+            "while executing migration 2: error returned from database: (code: 1) no such table: missing");
 
   RawDatabase db(databaseFile());
   EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema WHERE name = 'extra'"), "0");
@@ -165,8 +170,8 @@ TEST_F(FirstLoad, FailingMigrationLeavesNoTraceAndStopsTheRun) {
 
 struct LedgerCase {
   const char* name;
-  const char* tamperWith;       // run on the migrated database
-  bool changeFirstMigration;    // one byte of migration 1's indentation
+  const char* tamperWith;     // run on the migrated database
+  bool changeFirstMigration;  // one byte of migration 1's indentation
   const char* error;
 };
 
@@ -189,7 +194,7 @@ TEST_P(LedgerCheck, RefusesTheLoadAndKeepsTheData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Migrator, LedgerCheck,
+    StorageMigrator, LedgerCheck,
     ::testing::Values(
         LedgerCase{"VersionTheListLacks",
                    "INSERT INTO _nubo_migrations (version, description, success, checksum, execution_time) "

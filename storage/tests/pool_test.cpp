@@ -1,11 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "storage/connection_pool.h"
 #include "storage/database_file.h"
@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Pool : public ::testing::Test {
+class StorageConnectionPool : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(createWalDatabase(file_)); }
 
@@ -38,7 +38,7 @@ class Pool : public ::testing::Test {
   std::filesystem::path file_ = folder_.path() / "pool.db";
 };
 
-TEST_F(Pool, WaitsForAFreeConnectionUpToItsLimit) {
+TEST_F(StorageConnectionPool, WaitsForAFreeConnectionUpToItsLimit) {
   auto pool = open({.maxConnections = 2, .acquireTimeout = 300ms});
   auto first = pool->acquire();
   auto second = pool->acquire();
@@ -54,7 +54,7 @@ TEST_F(Pool, WaitsForAFreeConnectionUpToItsLimit) {
   EXPECT_TRUE(waiting.get());
 }
 
-TEST_F(Pool, ReusesItsConnectionsWithinTheirLimits) {
+TEST_F(StorageConnectionPool, ReusesItsConnectionsWithinTheirLimits) {
   auto pool = open({});
   {
     auto lease = pool->acquire();
@@ -66,7 +66,7 @@ TEST_F(Pool, ReusesItsConnectionsWithinTheirLimits) {
   EXPECT_TRUE(marked(*again));
 }
 
-TEST_F(Pool, ReplacesConnectionsPastTheirIdleOrLifetimeLimit) {
+TEST_F(StorageConnectionPool, ReplacesConnectionsPastTheirIdleOrLifetimeLimit) {
   for (PoolLimits limits : {PoolLimits{.idleTimeout = 50ms}, PoolLimits{.maxLifetime = 50ms}}) {
     auto pool = open(limits);
     {
@@ -81,7 +81,7 @@ TEST_F(Pool, ReplacesConnectionsPastTheirIdleOrLifetimeLimit) {
   }
 }
 
-TEST_F(Pool, CloseWaitsForConnectionsInUseAndRefusesLaterRequests) {
+TEST_F(StorageConnectionPool, CloseWaitsForConnectionsInUseAndRefusesLaterRequests) {
   auto pool = open({.maxConnections = 1, .acquireTimeout = 50ms});
   auto lease = pool->acquire();
   ASSERT_TRUE(lease);
@@ -106,7 +106,7 @@ TEST_F(Pool, CloseWaitsForConnectionsInUseAndRefusesLaterRequests) {
   EXPECT_TRUE(closing.get()) << "close returned before the connection came back";
 }
 
-TEST_F(Pool, OpeningAFileThatIsNotADatabaseFails) {
+TEST_F(StorageConnectionPool, OpeningAFileThatIsNotADatabaseFails) {
   std::filesystem::remove(file_);
   { std::ofstream(file_) << std::string(4096, 'x'); }
   auto pool = ConnectionPool::open(file_);

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "storage/config_folder.h"
 #include "storage/register.h"
@@ -15,23 +15,23 @@ void expectError(const bridge::Reply& reply, const std::string& error) {
   EXPECT_EQ(reply.error(), error);
 }
 
-class Requests : public ServiceTest {};
+class StorageRequests : public ServiceTest {};
 
-TEST_F(Requests, BeforeAnyLoadTheDatabaseIsNotLoaded) {
+TEST_F(StorageRequests, BeforeAnyLoadTheDatabaseIsNotLoaded) {
   expectError(select("SELECT * FROM tasks"), "database sqlite:nubo.db not loaded");
   expectError(execute("DELETE FROM tasks"), "database sqlite:nubo.db not loaded");
   expectError(service_.close(Json{{"db", "sqlite:nubo.db"}}), "database sqlite:nubo.db not loaded");
   EXPECT_EQ(service_.close(Json::object()), Json(true)) << "closing all of none";
 }
 
-TEST_F(Requests, OnlySqliteNamesAreDatabases) {
+TEST_F(StorageRequests, OnlySqliteNamesAreDatabases) {
   for (const char* db : {"postgres:x", "nubo.db", "sqlite", "SQLite:nubo.db"}) {
     expectError(service_.load(loadArgs(db)), std::string("invalid connection url: ") + db);
   }
   EXPECT_FALSE(std::filesystem::exists(databaseFile()));
 }
 
-TEST_F(Requests, MalformedArgumentsAreRefused) {
+TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
   expectError(service_.load(Json::object()), "argument db must be a string");
   expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
   ASSERT_TRUE(load());
@@ -43,7 +43,7 @@ TEST_F(Requests, MalformedArgumentsAreRefused) {
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));
 }
 
-TEST_F(Requests, DatabaseErrorsCarrySqliteCodeAndMessage) {
+TEST_F(StorageRequests, DatabaseErrorsCarrySqliteCodeAndMessage) {
   ASSERT_TRUE(load());
   expectError(select("SELECT * FROM nope"), "error returned from database: (code: 1) no such table: nope");
   expectError(execute("INSERT INTO tasks (id, position, title) VALUES ($1, 'a9', 'dup')",
@@ -54,7 +54,7 @@ TEST_F(Requests, DatabaseErrorsCarrySqliteCodeAndMessage) {
   EXPECT_EQ(*select("SELECT count(*) AS n FROM tasks"), Json::parse(R"([{"n":3}])"));
 }
 
-TEST_F(Requests, ClosedPoolRefusesUntilLoadedAgain) {
+TEST_F(StorageRequests, ClosedPoolRefusesUntilLoadedAgain) {
   ASSERT_TRUE(load());
   EXPECT_EQ(service_.close(Json{{"db", "sqlite:nubo.db"}}), Json(true));
   expectError(select("SELECT 1"), "attempted to acquire a connection on a closed pool");
@@ -63,7 +63,7 @@ TEST_F(Requests, ClosedPoolRefusesUntilLoadedAgain) {
   EXPECT_TRUE(select("SELECT 1"));
 }
 
-TEST_F(Requests, StatementLeftInATransactionDoesNotHoldTheDatabase) {
+TEST_F(StorageRequests, StatementLeftInATransactionDoesNotHoldTheDatabase) {
   ASSERT_TRUE(load());
   ASSERT_TRUE(execute("BEGIN; UPDATE tasks SET title = 'uncommitted'"));
   RawDatabase other(databaseFile());
@@ -72,7 +72,7 @@ TEST_F(Requests, StatementLeftInATransactionDoesNotHoldTheDatabase) {
   EXPECT_EQ(other.value("SELECT count(*) FROM tasks WHERE title = 'uncommitted'"), "0");
 }
 
-TEST_F(Requests, AbsolutePathReplacesTheConfigurationFolder) {
+TEST_F(StorageRequests, AbsolutePathReplacesTheConfigurationFolder) {
   TempFolder elsewhere;
   const auto file = elsewhere.path() / "deeper" / "other.db";
   std::filesystem::create_directories(file.parent_path());
@@ -83,7 +83,7 @@ TEST_F(Requests, AbsolutePathReplacesTheConfigurationFolder) {
   EXPECT_TRUE(service_.execute(statementArgs(db, "CREATE TABLE t (x)")));
 }
 
-TEST_F(Requests, ExistingFileKeepsItsJournalMode) {
+TEST_F(StorageRequests, ExistingFileKeepsItsJournalMode) {
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &raw), SQLITE_OK);
@@ -94,15 +94,16 @@ TEST_F(Requests, ExistingFileKeepsItsJournalMode) {
   EXPECT_EQ(RawDatabase(databaseFile()).value("PRAGMA journal_mode"), "delete");
 }
 
-TEST_F(Requests, ConnectionsEnforceForeignKeys) {
+TEST_F(StorageRequests, ConnectionsEnforceForeignKeys) {
   ASSERT_TRUE(load());
-  ASSERT_TRUE(execute("CREATE TABLE parent (id INTEGER PRIMARY KEY); "
-                      "CREATE TABLE child (parent INTEGER REFERENCES parent (id))"));
+  ASSERT_TRUE(
+      execute("CREATE TABLE parent (id INTEGER PRIMARY KEY); "
+              "CREATE TABLE child (parent INTEGER REFERENCES parent (id))"));
   expectError(execute("INSERT INTO child VALUES (1)"),
               "error returned from database: (code: 787) FOREIGN KEY constraint failed");
 }
 
-TEST(ConfigFolder, FollowsTheXdgRule) {
+TEST(StorageConfigFolder, FollowsTheXdgRule) {
   struct Case {
     const char* xdgConfigHome;
     const char* home;
@@ -122,7 +123,7 @@ TEST(ConfigFolder, FollowsTheXdgRule) {
   }
 }
 
-TEST(ConfigFolder, FailuresEndTheLoadWithTheirTexts) {
+TEST(StorageConfigFolder, FailuresEndTheLoadWithTheirTexts) {
   TempFolder folder;
   StorageService undetermined([]() -> std::expected<std::filesystem::path, std::string> {
     return std::unexpected(std::string(kNoConfigFolder));
@@ -135,7 +136,7 @@ TEST(ConfigFolder, FailuresEndTheLoadWithTheirTexts) {
   expectError(uncreatable.load(loadArgs("sqlite:nubo.db")), "Couldn't create app config dir");
 }
 
-TEST(Registration, OffersTheFourOperationsOnWorkers) {
+TEST(StorageRegistration, OffersTheFourOperationsOnWorkers) {
   TempFolder folder;
   StorageService service(folderLookup(folder.path()));
   bridge::Router router;

@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "storage/connection.h"
 #include "storage/database_file.h"
@@ -9,7 +9,7 @@
 namespace nubo::storage::testing {
 namespace {
 
-class StatementCacheTest : public ::testing::Test {
+class StorageStatementCache : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(createWalDatabase(file_));
@@ -32,14 +32,14 @@ class StatementCacheTest : public ::testing::Test {
   std::unique_ptr<Connection> connection_;
 };
 
-TEST_F(StatementCacheTest, TextSentAgainReusesItsStatement) {
+TEST_F(StorageStatementCache, TextSentAgainReusesItsStatement) {
   auto first = connection_->prepare("SELECT 1").statement(0);
   auto second = connection_->prepare("SELECT 1").statement(0);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(*first, *second);
 }
 
-TEST_F(StatementCacheTest, KeepsAtMostOneHundredTexts) {
+TEST_F(StorageStatementCache, KeepsAtMostOneHundredTexts) {
   sqlite3_stmt* latest = nullptr;
   for (int i = 0; i < 150; ++i) {
     auto statement = connection_->prepare("SELECT " + std::to_string(i)).statement(0);
@@ -50,7 +50,7 @@ TEST_F(StatementCacheTest, KeepsAtMostOneHundredTexts) {
   EXPECT_EQ(*connection_->prepare("SELECT 149").statement(0), latest) << "the most recent texts are kept";
 }
 
-TEST_F(StatementCacheTest, LaterStatementsArePreparedAfterEarlierOnesRan) {
+TEST_F(StorageStatementCache, LaterStatementsArePreparedAfterEarlierOnesRan) {
   auto& query = connection_->prepare("CREATE TABLE t (x); ; INSERT INTO t VALUES (1); -- done\n");
   auto create = query.statement(0);
   ASSERT_TRUE(create);
