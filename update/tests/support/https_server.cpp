@@ -1,6 +1,7 @@
 #include "https_server.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -45,6 +46,8 @@ HttpsServer::HttpsServer(const TestCertificates& certificates) {
   // A client that gives up mid-answer (a refused certificate, a stopped download) must not
   // take the test process down with it.
   ::signal(SIGPIPE, SIG_IGN);
+  // A proxy from the environment would not reach a server on our own loopback address.
+  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
   context_ = SSL_CTX_new(TLS_server_method());
   X509* certificate = readPem<X509, PEM_read_bio_X509>(certificates.serverCertificatePem);
   EVP_PKEY* key = readPem<EVP_PKEY, PEM_read_bio_PrivateKey>(certificates.serverKeyPem);
