@@ -9,7 +9,13 @@ void MainThreadQueue::post(std::function<void()> task) {
   tasks_.push_back(std::move(task));
   if (!scheduled_) {
     scheduled_ = true;
-    g_main_context_invoke(nullptr, &MainThreadQueue::drain, this);
+    // Always through an idle source: g_main_context_invoke() would run the task right here
+    // on the posting thread whenever it can acquire the context.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, &MainThreadQueue::drain, this, nullptr);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
   }
 }
 
