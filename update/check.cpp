@@ -7,7 +7,7 @@
 namespace nubo::update {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 bool isSuccess(long status) { return status >= 200 && status < 300; }
 

@@ -9,7 +9,7 @@
 namespace nubo::update {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The member under its camelCase or its kebab-case name.
 const json* member(const json& object, std::string_view camel, std::string_view kebab) {

@@ -47,7 +47,7 @@ UpdaterConfig productConfig();
 
 // Reads `endpoints`, `pubkey`, `windows` {`installMode`, `installerArgs`} and the three
 // dangerous switches, in camelCase or kebab-case; the facts keep this build's values.
-std::expected<UpdaterConfig, std::string> readUpdaterConfig(const nlohmann::json& json);
+std::expected<UpdaterConfig, std::string> readUpdaterConfig(const nlohmann::ordered_json& json);
 
 // The start-up check: without the insecure switch every endpoint must be https. Answers the
 // error text that keeps the updater from starting, if any.

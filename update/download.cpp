@@ -36,7 +36,7 @@ std::expected<minisign::Bytes, std::string> downloadUpdate(const UpdaterConfig& 
                             started = true;
                             const std::string* header = head.header("content-length");
                             auto length = header ? parseContentLength(*header) : std::nullopt;
-                            nlohmann::json total;  // null unless the server announced the length
+                            nlohmann::ordered_json total;  // null unless the server announced the length
                             if (length) total = *length;
                             if (length && *length <= kLargestReservation) file.reserve(*length);
                             onProgress({{"event", "Started"}, {"data", {{"contentLength", total}}}});

@@ -16,7 +16,7 @@ namespace nubo::update {
 inline constexpr std::string_view kNoPublicKey = "This build has no public key to verify updates with";
 
 // Receives the progress events: Started, Progress for every piece, Finished.
-using OnProgress = std::function<void(nlohmann::json event)>;
+using OnProgress = std::function<void(nlohmann::ordered_json event)>;
 
 // A Content-Length value: decimal digits, optionally after a "+".
 std::optional<std::uint64_t> parseContentLength(std::string_view value);

@@ -7,7 +7,7 @@
 namespace nubo::update {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::expected<std::string, std::string> readText(const json& object, std::string_view name) {
   const json& value = object.at(name);

@@ -27,10 +27,10 @@ struct Manifest {
   // Per-platform form: the entries by key. Flat form: empty, and `flat` serves every platform.
   std::map<std::string, Download> platforms;
   std::optional<Download> flat;
-  nlohmann::json raw;
+  nlohmann::ordered_json raw;
 };
 
-std::expected<Manifest, std::string> readManifest(const nlohmann::json& json);
+std::expected<Manifest, std::string> readManifest(const nlohmann::ordered_json& json);
 
 // The download for the first of `keys` that the manifest offers, or the fallback message.
 std::expected<Download, std::string> selectDownload(const Manifest& manifest, const std::vector<std::string>& keys);

@@ -12,7 +12,8 @@
 // unchanged. Operations never throw across this boundary.
 namespace nubo::bridge {
 
-using Json = nlohmann::json;
+// Ordered, so that a row answers its columns in the order of the result columns.
+using Json = nlohmann::ordered_json;
 using Reply = std::expected<Json, std::string>;
 
 // Sends an event to the UI's listeners for `channel`. Safe to call from any thread; events

@@ -173,9 +173,6 @@ TEST_F(StorageBinding, RepeatedColumnNameHoldsTheLaterValue) {
 }
 
 TEST_F(StorageBinding, RowKeysFollowTheResultColumns) {
-  if constexpr (!std::is_same_v<Json, nlohmann::ordered_json>) {
-    GTEST_SKIP() << "the bridge's JSON objects keep their keys sorted, so no column order can reach the UI";
-  }
   auto rows = select("SELECT 1 AS zeta, 2 AS alpha, 3 AS mid, 4 AS zeta");
   ASSERT_TRUE(rows);
   EXPECT_EQ(rows->dump(), R"([{"zeta":4,"alpha":2,"mid":3}])");

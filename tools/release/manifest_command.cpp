@@ -25,7 +25,7 @@ std::string nowRfc3339() {
 std::expected<std::string, std::string> manifest(const ManifestOptions& options) {
   auto notes = readFile(options.notesPath);
   if (!notes) return std::unexpected(notes.error());
-  nlohmann::json platforms = nlohmann::json::object();
+  nlohmann::ordered_json platforms = nlohmann::ordered_json::object();
   for (const PlatformFile& platform : options.platforms) {
     auto signature = readFile(platform.path + ".minisig");
     if (!signature) return std::unexpected(signature.error() + " (sign the file first)");
@@ -33,7 +33,7 @@ std::expected<std::string, std::string> manifest(const ManifestOptions& options)
     std::string base = options.baseUrl.ends_with('/') ? options.baseUrl : options.baseUrl + "/";
     platforms[platform.key] = {{"url", base + name}, {"signature", minisign::encodeBase64(minisign::asBytes(*signature))}};
   }
-  nlohmann::json document = {
+  nlohmann::ordered_json document = {
       {"version", options.version},
       {"notes", *notes},
       {"pub_date", options.pubDate.value_or(nowRfc3339())},

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
 
   long before = peakKiB();
   std::size_t pieces = 0;
-  auto file = nubo::update::downloadUpdate(config, update, [&](const nlohmann::json&) { ++pieces; });
+  auto file = nubo::update::downloadUpdate(config, update, [&](const nlohmann::ordered_json&) { ++pieces; });
   if (!file) {
     std::fprintf(stderr, "download failed: %s\n", file.error().c_str());
     return 1;

@@ -121,7 +121,7 @@ TEST_F(ReleaseTool, ManifestIsWhatTheUpdaterReadsAndItsSignaturesVerify) {
                          path("latest.json") + " windows-x86_64=" + path("nubo-0.5.0-setup.exe")));
   ASSERT_EQ(written.status, 0) << written.output;
 
-  auto manifest = update::readManifest(nlohmann::json::parse(readFile(path("latest.json"))));
+  auto manifest = update::readManifest(nlohmann::ordered_json::parse(readFile(path("latest.json"))));
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->version.text(), "0.5.0");
   EXPECT_EQ(manifest->notes, "## 新機能\n\n- もっと速く\n");

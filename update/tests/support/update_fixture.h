@@ -44,7 +44,7 @@ class UpdateFixture : public ::testing::Test {
   void publish(const std::string& path, const std::string& file, const std::string& signature) {
     server.serve(path, Response{.body = file});
     server.serve(kManifestPath,
-                 Response{.body = nlohmann::json{{"version", "0.5.0"},
+                 Response{.body = nlohmann::ordered_json{{"version", "0.5.0"},
                                                  {"platforms",
                                                   {{"windows-x86_64", {{"url", server.url(path)}, {"signature", signature}}}}}}
                                       .dump()});
