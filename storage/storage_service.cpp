@@ -54,6 +54,19 @@ std::string notLoaded(std::string_view db) { return "database " + std::string(db
 
 }  // namespace
 
+// Resolves the statement's arguments, its registered database and a free connection of that
+// database's pool, then runs the statement on it.
+template <typename Run>
+bridge::Reply StorageService::onFreeConnection(const Json& args, Run run) const {
+  auto statement = statementArguments(args);
+  if (!statement) return std::unexpected(statement.error());
+  auto pool = registeredPool(statement->db);
+  if (!pool) return std::unexpected(pool.error());
+  auto connection = (*pool)->acquire();
+  if (!connection) return std::unexpected(connection.error());
+  return run(**connection, *statement);
+}
+
 StorageService::StorageService(ConfigFolderLookup configFolder) : configFolder_(std::move(configFolder)) {}
 
 void StorageService::addPendingMigrations(std::string db, std::vector<Migration> migrations) {
@@ -95,25 +108,17 @@ bridge::Reply StorageService::load(const Json& args) {
 }
 
 bridge::Reply StorageService::execute(const Json& args) {
-  auto statement = statementArguments(args);
-  if (!statement) return std::unexpected(statement.error());
-  auto pool = registeredPool(statement->db);
-  if (!pool) return std::unexpected(pool.error());
-  auto connection = (*pool)->acquire();
-  if (!connection) return std::unexpected(connection.error());
-  auto result = executeQuery(**connection, statement->query, *statement->values);
-  if (!result) return std::unexpected(result.error());
-  return Json::array({result->rowsAffected, result->lastInsertId});
+  return onFreeConnection(args, [](Connection& connection, const Statement& statement) -> bridge::Reply {
+    auto result = executeQuery(connection, statement.query, *statement.values);
+    if (!result) return std::unexpected(result.error());
+    return Json::array({result->rowsAffected, result->lastInsertId});
+  });
 }
 
 bridge::Reply StorageService::select(const Json& args) {
-  auto statement = statementArguments(args);
-  if (!statement) return std::unexpected(statement.error());
-  auto pool = registeredPool(statement->db);
-  if (!pool) return std::unexpected(pool.error());
-  auto connection = (*pool)->acquire();
-  if (!connection) return std::unexpected(connection.error());
-  return selectRows(**connection, statement->query, *statement->values);
+  return onFreeConnection(args, [](Connection& connection, const Statement& statement) {
+    return selectRows(connection, statement.query, *statement.values);
+  });
 }
 
 bridge::Reply StorageService::close(const Json& args) {

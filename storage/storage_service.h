@@ -47,6 +47,8 @@ class StorageService {
 
  private:
   std::expected<std::shared_ptr<ConnectionPool>, std::string> registeredPool(std::string_view db) const;
+  template <typename Run>
+  bridge::Reply onFreeConnection(const bridge::Json& args, Run run) const;
   std::optional<std::vector<Migration>> takePendingMigrations(std::string_view db);
 
   const ConfigFolderLookup configFolder_;
