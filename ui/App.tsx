@@ -1,12 +1,20 @@
-// The main view. The task list, the timers and today's history take their places here as
-// they are built; until then the window shows the product's frame.
+import { Panel } from "./Panel";
+
+// The main view: a left column (current task, rule, task list) beside a right column 256 px
+// wide (pomodoro, today's history, settings). Panels of each feature take their places here.
 export function App() {
   return (
-    <main className="flex h-screen flex-col">
-      <header className="flex items-center gap-2 border-b border-gray-200 px-4 py-2 dark:border-gray-700">
-        <img src="/icon.svg" alt="" className="h-6 w-6" />
-        <h1 className="text-sm font-semibold">Nubo</h1>
-      </header>
+    <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
+      <div className="flex min-w-0 flex-1 flex-col">
+        <Panel>{/* current task panel */}</Panel>
+        <hr className="mx-4 h-0.5 border-0 bg-gray-300 transition-colors dark:bg-gray-700" />
+        <Panel className="flex min-h-0 flex-1 flex-col">{/* task list */}</Panel>
+      </div>
+      <div className="flex w-64 shrink-0 flex-col items-center border-l-4 border-gray-50 transition-colors dark:border-gray-900">
+        <Panel>{/* pomodoro */}</Panel>
+        <Panel className="border-t-4 border-gray-50 dark:border-gray-900">{/* today's history */}</Panel>
+        <Panel className="border-t-4 border-gray-50 dark:border-gray-900">{/* settings button */}</Panel>
+      </div>
     </main>
   );
 }

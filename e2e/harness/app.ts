@@ -8,7 +8,7 @@ import { Executor, HttpClient } from "selenium-webdriver/http";
 import { inject } from "vitest";
 
 import { freePort, start, stop, waitFor } from "./processes";
-import { processTree } from "./processStats";
+import { processesWithEnvironment, processTree } from "./processStats";
 
 export interface UserFolders {
   root: string;
@@ -136,8 +136,10 @@ export async function launchApp(
       await driver.quit().catch(() => undefined);
       await stop(driverProcess);
       // Whatever the driver left running goes too, WebKit's helper processes with it: the
-      // next test must meet no old window, and nothing may still write into the folders.
-      const leftovers = processTree(pid);
+      // next test must meet no old window, and nothing may still write into the folders. A
+      // program that already ended left its helpers to init, so they are found by the
+      // environment entry that marks this launch as well as below the program's process.
+      const leftovers = [...new Set([...processTree(pid), ...processesWithEnvironment(`NUBO_E2E_EXIT_FILE=${exitFile}`)])];
       for (const member of leftovers) {
         try {
           process.kill(member, "SIGKILL");

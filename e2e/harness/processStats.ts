@@ -36,6 +36,21 @@ export function processTree(pid: number): number[] {
   return tree;
 }
 
+// Every process whose environment holds the entry: a program's helpers inherit its environment,
+// so this finds them even after the program itself has ended and they were handed to init.
+export function processesWithEnvironment(entry: string): number[] {
+  const found: number[] = [];
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/environ`, "latin1").split("\0").includes(entry)) found.push(Number(name));
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
 // Proportional set size of the whole tree in KiB: shared pages are split between sharers.
 export function pssKiB(pid: number): number {
   let total = 0;

@@ -1,0 +1,70 @@
+import { invoke } from "../host/bridge";
+
+// The one player of the embedded chime, made when the UI loads and reused for every alert.
+// GStreamer cannot read the app's own URL scheme, so the clip is fetched once and played from
+// a blob URL.
+export interface SoundPlayer {
+  volume: number;
+  currentTime: number;
+  play(): Promise<void>;
+}
+
+export interface Alerts {
+  playNotificationSound: () => void;
+  showAlert: (title: string, body: string) => void;
+  ensureNotificationPermission: () => Promise<void>;
+}
+
+export interface AlertOptions {
+  player: SoundPlayer;
+  volume: () => number;
+  notify: (title: string, body: string) => Promise<unknown>;
+  permission: () => NotificationPermission;
+  isPermissionGranted: () => Promise<boolean>;
+  requestPermission: () => Promise<string>;
+}
+
+export function createAlerts(options: AlertOptions): Alerts {
+  const { player } = options;
+  function playNotificationSound() {
+    player.volume = options.volume();
+    // Rewound every time: a second alert cuts the first sound and starts it over.
+    player.currentTime = 0;
+    player.play().catch(() => undefined);
+  }
+  return {
+    playNotificationSound,
+    showAlert(title, body) {
+      playNotificationSound();
+      options.notify(title, body).catch(() => undefined);
+    },
+    async ensureNotificationPermission() {
+      const state = options.permission();
+      const granted = state === "default" ? await options.isPermissionGranted() : state === "granted";
+      if (!granted) await options.requestPermission();
+    },
+  };
+}
+
+export function chimePlayer(url = "/notification.mp3"): SoundPlayer {
+  const audio = new Audio();
+  audio.preload = "auto";
+  void fetch(url)
+    .then((answer) => answer.blob())
+    .then((blob) => {
+      audio.src = URL.createObjectURL(blob);
+    })
+    .catch((error: unknown) => {
+      console.error("Could not load the alert sound:", error);
+    });
+  return audio;
+}
+
+export function hostNotifications(): Pick<AlertOptions, "notify" | "permission" | "isPermissionGranted" | "requestPermission"> {
+  return {
+    notify: (title, body) => invoke("notifications", "notify", { options: { title, body } }),
+    permission: () => Notification.permission,
+    isPermissionGranted: () => invoke<boolean>("notifications", "isPermissionGranted"),
+    requestPermission: () => Notification.requestPermission(),
+  };
+}

@@ -1,0 +1,78 @@
+import { createPersistedStore } from "./persistedStore";
+import type { PreferenceStorageSource } from "./preferenceStorage";
+import type { Listener } from "./store";
+import { applyTheme } from "./theme";
+
+export type Theme = "light" | "dark" | "system";
+
+export interface SettingsState {
+  theme: Theme;
+  notificationVolume: number;
+  taskTargetTime: number;
+  pomodoroWorkTime: number;
+  pomodoroBreakTime: number;
+  pomodoroLongBreakTime: number;
+}
+
+export interface SettingsStore {
+  getState: () => SettingsState;
+  subscribe: (listener: Listener) => () => void;
+  setTheme: (theme: Theme) => void;
+  setNotificationVolume: (volume: number) => void;
+  setTaskTargetTime: (seconds: number) => void;
+  setPomodoroWorkTime: (seconds: number) => void;
+  setPomodoroBreakTime: (seconds: number) => void;
+  setPomodoroLongBreakTime: (seconds: number) => void;
+}
+
+export const DEFAULT_SETTINGS: SettingsState = {
+  theme: "system",
+  notificationVolume: 0.5,
+  taskTargetTime: 1800,
+  pomodoroWorkTime: 1500,
+  pomodoroBreakTime: 300,
+  pomodoroLongBreakTime: 3600,
+};
+
+export function clampVolume(volume: number): number {
+  return Math.min(1, Math.max(0, volume));
+}
+
+export function createSettingsStore(options: { storage?: PreferenceStorageSource } = {}): SettingsStore {
+  const store = createPersistedStore<SettingsState>(
+    { ...DEFAULT_SETTINGS },
+    {
+      key: "settings",
+      storage: options.storage,
+      fields: ["theme", "notificationVolume", "taskTargetTime", "pomodoroWorkTime", "pomodoroBreakTime", "pomodoroLongBreakTime"],
+      // The theme is on the root element before the main view draws its first frame.
+      afterLoad: (state) => {
+        applyTheme(state.theme);
+      },
+    },
+  );
+  return {
+    getState: store.getState,
+    subscribe: store.subscribe,
+    setTheme(theme) {
+      // Applied first, so the look changes at once even if storing fails.
+      applyTheme(theme);
+      store.setState({ theme });
+    },
+    setNotificationVolume: (volume) => {
+      store.setState({ notificationVolume: clampVolume(volume) });
+    },
+    setTaskTargetTime: (seconds) => {
+      store.setState({ taskTargetTime: seconds });
+    },
+    setPomodoroWorkTime: (seconds) => {
+      store.setState({ pomodoroWorkTime: seconds });
+    },
+    setPomodoroBreakTime: (seconds) => {
+      store.setState({ pomodoroBreakTime: seconds });
+    },
+    setPomodoroLongBreakTime: (seconds) => {
+      store.setState({ pomodoroLongBreakTime: seconds });
+    },
+  };
+}
