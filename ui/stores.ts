@@ -1,6 +1,7 @@
 import { taskRepository } from "../storage/taskRepository";
 import { createTaskStore } from "../tasks/taskStore";
 import { chimePlayer, createAlerts, hostNotifications } from "../timers/alerts";
+import { createSettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore } from "./settingsStore";
 
 // The UI's single instances, created once in this order when the code loads. Each persisted
@@ -8,6 +9,7 @@ import { createSettingsStore } from "./settingsStore";
 // targets from the settings, and the theme is applied before anything is drawn.
 export const settingsStore = createSettingsStore();
 export const taskStore = createTaskStore({ repository: taskRepository });
+export const settingsDialogStore = createSettingsDialogStore();
 
 export const alerts = createAlerts({
   player: chimePlayer(),
