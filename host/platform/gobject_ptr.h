@@ -30,4 +30,13 @@ struct GErrorDeleter {
 
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 
+struct GVariantUnref {
+  void operator()(GVariant* value) const noexcept {
+    if (value) g_variant_unref(value);
+  }
+};
+
+// Owns one reference of a GVariant (never a floating one).
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+
 }  // namespace nubo::platform

@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include "host/bridge/dispatcher.h"
+#include "host/desktop/color_scheme.h"
 #include "host/platform/gobject_ptr.h"
 #include "host/resources/table.h"
 
@@ -40,6 +41,8 @@ class MainWindow {
 
   bridge::Dispatcher& dispatcher_;
   const std::string bridgeToken_;
+  // Asks the desktop before the page loads, so a dark desktop gives a dark first frame.
+  desktop::ColorSchemeFollower colorScheme_;
   GtkWidget* window_ = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view_ = nullptr;  // owned by the window
   platform::GObjectPtr<WebKitWebContext> context_;
