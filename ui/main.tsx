@@ -1,32 +1,36 @@
-import { StrictMode } from "react";
+import "./index.css";
+
+import { StrictMode, useEffect } from "react";
 import { createRoot } from "react-dom/client";
 
 import { App } from "./App";
-import { webPreferenceStorage } from "./preferenceStorage";
-import { runStartupActions } from "./startup";
+import { removePreference } from "./preferenceStorage";
+import { onceAfterPaint, runStartupActions } from "./startup";
+// Creating the stores, in their fixed order, applies the stored theme before anything is drawn.
 import { alerts, taskStore } from "./stores";
-import "./index.css";
 
 // A key an earlier version wrote; nothing reads it any more.
-try {
-  webPreferenceStorage()?.removeItem("taskListSettings");
-} catch (error) {
-  console.warn("Could not remove an obsolete preference:", error);
+removePreference("taskListSettings");
+
+const startWhenShown = onceAfterPaint(() => {
+  void runStartupActions([
+    ["fetchAll", () => taskStore.fetchAll()],
+    // today's history: fetchToday of HistoryStore, second
+    // the update flow: init of UpdaterStore, third
+    ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
+  ]);
+});
+
+function Main() {
+  useEffect(startWhenShown, []);
+  return <App />;
 }
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <Main />
     </StrictMode>,
   );
-  // After the first frame of the main view, once only (StrictMode's double effects would
-  // start them twice).
-  requestAnimationFrame(() => {
-    void runStartupActions([
-      ["fetchAll", () => taskStore.fetchAll()],
-      ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
-    ]);
-  });
 }

@@ -12,3 +12,12 @@ export interface PreferenceStorage {
 export type PreferenceStorageSource = () => PreferenceStorage | undefined;
 
 export const webPreferenceStorage: PreferenceStorageSource = () => globalThis.localStorage;
+
+// Removes a key; storage that cannot be reached has nothing to remove.
+export function removePreference(key: string, source: PreferenceStorageSource = webPreferenceStorage): void {
+  try {
+    source()?.removeItem(key);
+  } catch (error) {
+    console.warn(`Could not remove "${key}" from preference storage:`, error);
+  }
+}

@@ -14,3 +14,17 @@ export function runStartupActions(actions: readonly StartupAction[]): Promise<vo
       ),
   );
 }
+
+// Calls back once, after the frame that shows what React has just committed has been painted:
+// an animation frame callback runs right before a paint, and a task queued from it runs after.
+// Later calls do nothing, so StrictMode's second run of effects starts nothing again.
+export function onceAfterPaint(callback: () => void): () => void {
+  let scheduled = false;
+  return () => {
+    if (scheduled) return;
+    scheduled = true;
+    requestAnimationFrame(() => {
+      setTimeout(callback, 0);
+    });
+  };
+}

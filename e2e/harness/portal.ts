@@ -14,9 +14,13 @@ export interface PortalSettings {
 }
 
 export async function startPortalSettings(scheme: 0 | 1 | 2): Promise<PortalSettings> {
-  const service: ChildProcess = spawn("/usr/bin/python3", [path.join(import.meta.dirname, "portal_settings.py"), String(scheme)], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
+  const service: ChildProcess = spawn(
+    "/usr/bin/python3",
+    [path.join(import.meta.dirname, "portal_settings.py"), String(scheme)],
+    {
+      stdio: ["pipe", "pipe", "inherit"],
+    },
+  );
   const lines: string[] = [];
   let pending = "";
   service.stdout?.on("data", (chunk: Buffer) => {

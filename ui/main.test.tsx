@@ -1,0 +1,119 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+// What happened while the UI started, in order.
+const events = vi.hoisted(() => [] as string[]);
+const theme = () => document.documentElement.getAttribute("data-theme") ?? "none";
+
+// The real factories, each noting when it ran and which theme the root element had by then.
+vi.mock("./settingsStore", async (original) => {
+  const real = await original<typeof import("./settingsStore")>();
+  return {
+    ...real,
+    createSettingsStore: (...args: Parameters<typeof real.createSettingsStore>) => {
+      events.push(`SettingsStore (theme ${theme()})`);
+      return real.createSettingsStore(...args);
+    },
+  };
+});
+vi.mock("../tasks/taskStore", async (original) => {
+  const real = await original<typeof import("../tasks/taskStore")>();
+  return {
+    ...real,
+    createTaskStore: (...args: Parameters<typeof real.createTaskStore>) => {
+      events.push(`TaskStore (theme ${theme()})`);
+      const store = real.createTaskStore(...args);
+      return {
+        ...store,
+        fetchAll: () => {
+          events.push("fetchAll");
+          return store.fetchAll();
+        },
+      };
+    },
+  };
+});
+vi.mock("./settingsDialogStore", async (original) => {
+  const real = await original<typeof import("./settingsDialogStore")>();
+  return {
+    ...real,
+    createSettingsDialogStore: () => {
+      events.push("SettingsDialogStore");
+      return real.createSettingsDialogStore();
+    },
+  };
+});
+// The database cannot be opened.
+vi.mock("../storage/taskRepository", () => ({
+  taskRepository: { getAll: () => Promise.reject(new Error("unable to open database file")) },
+}));
+vi.mock("../timers/alerts", () => ({
+  chimePlayer: () => ({ volume: 0, currentTime: 0, play: () => Promise.resolve() }),
+  hostNotifications: () => ({}),
+  createAlerts: () => {
+    events.push("sound player");
+    return {
+      playNotificationSound: () => undefined,
+      showAlert: () => undefined,
+      ensureNotificationPermission: () => {
+        events.push("ensureNotificationPermission");
+        return Promise.resolve();
+      },
+    };
+  },
+}));
+vi.mock("./App", () => ({
+  App: () => {
+    events.push(`App drawn (theme ${theme()}, taskListSettings ${localStorage.getItem("taskListSettings") ?? "gone"})`);
+    return <main />;
+  },
+}));
+
+beforeEach(() => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+  vi.useFakeTimers({ toFake: ["setTimeout", "requestAnimationFrame"] });
+  document.body.innerHTML = '<div id="root"></div>';
+  localStorage.setItem("settings", '{"state":{"theme":"dark"},"version":0}');
+  localStorage.setItem("taskListSettings", '{"state":{},"version":0}');
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("UI start-up", () => {
+  it("creates the stores in order with the theme applied, draws, and then starts every action once", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    await act(async () => {
+      await import("./main");
+    });
+    expect(events).toEqual([
+      "SettingsStore (theme none)",
+      "TaskStore (theme dark)",
+      "SettingsDialogStore",
+      "sound player",
+      // StrictMode draws twice in development
+      "App drawn (theme dark, taskListSettings gone)",
+      "App drawn (theme dark, taskListSettings gone)",
+    ]);
+    // Nothing starts before the frame that shows the main view has been painted.
+    await act(async () => {
+      vi.advanceTimersToNextFrame();
+      await Promise.resolve();
+    });
+    expect(events).not.toContain("fetchAll");
+    await act(async () => {
+      vi.runAllTimers();
+      await vi.waitFor(() => {
+        expect(error).toHaveBeenCalled();
+      });
+    });
+    vi.advanceTimersToNextFrame();
+    vi.runAllTimers();
+    // The failed read of the tasks stopped nothing, and nothing ran twice.
+    expect(events.slice(6)).toEqual(["fetchAll", "ensureNotificationPermission"]);
+    expect(String(error.mock.calls[0]?.[0])).toBe('Start-up action "fetchAll" failed:');
+    expect(localStorage.getItem("settings")).toBe('{"state":{"theme":"dark"},"version":0}');
+  });
+});

@@ -1,0 +1,142 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { PreferenceStorage } from "../preferenceStorage";
+import { createSettingsDialogStore } from "../settingsDialogStore";
+import { createSettingsStore } from "../settingsStore";
+import { SettingsButton } from "./SettingsButton";
+import { SettingsDialog } from "./SettingsDialog";
+
+function setUp() {
+  const items = new Map<string, string>();
+  const storage: PreferenceStorage = {
+    getItem: (key) => items.get(key) ?? null,
+    setItem: (key, value) => void items.set(key, value),
+    removeItem: (key) => void items.delete(key),
+  };
+  const dialog = createSettingsDialogStore();
+  const settings = createSettingsStore({ storage: () => storage });
+  const playSound = vi.fn();
+  render(
+    <>
+      <SettingsButton dialog={dialog} />
+      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} />
+    </>,
+  );
+  return { dialog, settings, playSound, items };
+}
+
+const scrollIntoView = vi.fn();
+beforeEach(() => {
+  Element.prototype.scrollIntoView = scrollIntoView;
+});
+afterEach(() => {
+  cleanup();
+  scrollIntoView.mockClear();
+  document.documentElement.removeAttribute("data-theme");
+});
+
+describe("SettingsDialogStore", () => {
+  it("opens with or without a target, clears the target alone, and closes clearing both", () => {
+    const dialog = createSettingsDialogStore();
+    expect(dialog.getState()).toEqual({ isOpen: false, target: null });
+    dialog.open("releaseNote");
+    expect(dialog.getState()).toEqual({ isOpen: true, target: "releaseNote" });
+    dialog.clearTarget();
+    expect(dialog.getState()).toEqual({ isOpen: true, target: null });
+    dialog.open("releaseNote");
+    dialog.close();
+    expect(dialog.getState()).toEqual({ isOpen: false, target: null });
+    dialog.open();
+    expect(dialog.getState()).toEqual({ isOpen: true, target: null });
+  });
+});
+
+describe("the settings dialog", () => {
+  it("opens from the button, stays open for clicks inside and keys, and closes on the dimmed area", () => {
+    const { dialog } = setUp();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "設定" }));
+    const panel = screen.getByRole("dialog");
+    for (const target of [panel, screen.getByText("テーマ")]) {
+      fireEvent.pointerDown(target);
+      fireEvent.click(target);
+    }
+    for (const key of ["Escape", "Enter", " "]) fireEvent.keyDown(panel, { key });
+    expect(dialog.getState().isOpen).toBe(true);
+    // A press that began inside the panel and ended on the dimmed area is no click on it.
+    const overlay = screen.getByTestId("settings-overlay");
+    fireEvent.pointerDown(panel);
+    fireEvent.click(overlay);
+    expect(dialog.getState().isOpen).toBe(true);
+    fireEvent.pointerDown(overlay);
+    fireEvent.click(overlay);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("closes from its close button", () => {
+    const { dialog } = setUp();
+    act(() => {
+      dialog.open();
+    });
+    fireEvent.click(screen.getByRole("button", { name: "閉じる" }));
+    expect(dialog.getState().isOpen).toBe(false);
+  });
+
+  it("changes theme, volume and durations at once and plays the chime from テスト", () => {
+    const { settings, playSound, items } = setUp();
+    fireEvent.click(screen.getByRole("button", { name: "設定" }));
+    fireEvent.click(screen.getByRole("button", { name: "ダーク" }));
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    expect(screen.getByRole("button", { name: "ダーク" }).getAttribute("aria-pressed")).toBe("true");
+    fireEvent.change(screen.getByRole("slider", { name: "通知音量" }), { target: { value: "0.7" } });
+    expect(screen.getByText("70%")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "テスト" }));
+    expect(playSound).toHaveBeenCalledOnce();
+
+    const stepper = (label: string) => screen.getByRole("group", { name: label });
+    const press = (label: string, button: "減らす" | "増やす", times = 1) => {
+      for (let i = 0; i < times; i++)
+        fireEvent.click(stepper(label).querySelector(`[aria-label="${button}"]`) as Element);
+    };
+    press("タスクタイマー", "減らす", 6);
+    expect(stepper("タスクタイマー").textContent).toBe("1分");
+    press("休憩時間", "増やす", 10);
+    press("長時間休憩", "増やす", 20);
+    press("作業時間", "増やす");
+    expect(settings.getState()).toMatchObject({
+      theme: "dark",
+      notificationVolume: 0.7,
+      taskTargetTime: 60,
+      pomodoroWorkTime: 1800,
+      pomodoroBreakTime: 1800,
+      pomodoroLongBreakTime: 7200,
+    });
+    expect(JSON.parse(items.get("settings") ?? "{}")).toEqual({ state: settings.getState(), version: 0 });
+  });
+
+  it("scrolls to its target section once, and reopens at its top without one", () => {
+    const { dialog } = setUp();
+    act(() => {
+      dialog.open("releaseNote");
+    });
+    expect(scrollIntoView).toHaveBeenCalledOnce();
+    expect(scrollIntoView.mock.contexts[0]).toBe(document.querySelector('[data-section="releaseNote"]'));
+    expect(scrollIntoView).toHaveBeenCalledWith({ behavior: "smooth", block: "start" });
+    expect(dialog.getState().target).toBeNull();
+    act(() => {
+      dialog.close();
+    });
+    act(() => {
+      dialog.open();
+    });
+    expect(scrollIntoView).toHaveBeenCalledOnce();
+    // A target set while the dialog is already shown is followed too.
+    act(() => {
+      dialog.open("releaseNote");
+    });
+    expect(scrollIntoView).toHaveBeenCalledTimes(2);
+    expect(dialog.getState().target).toBeNull();
+  });
+});
