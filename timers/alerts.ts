@@ -48,7 +48,11 @@ export function createAlerts(options: AlertOptions): Alerts {
 
 export function chimePlayer(url = "/notification.mp3"): SoundPlayer {
   const audio = new Audio();
-  audio.preload = "auto";
+  // Not preloaded: WebKitGTK's GStreamer player, once it has prepared a clip ahead and then
+  // waited a few seconds, starts the first play() but never sends a sample to the sound server
+  // (measured: stuck at 0 s, silent). A player first prepared by play() itself plays, also
+  // again after idling. The clip is in memory as a blob, so nothing is lost by waiting.
+  audio.preload = "none";
   void fetch(url)
     .then((answer) => answer.blob())
     .then((blob) => {
