@@ -40,11 +40,16 @@ interface Sample {
   idlePssMiB: number;
 }
 
+// The page's body holds nothing but the empty root until React has drawn the main view into it,
+// and React draws the whole view in one commit, so the first paint with content is the first
+// frame of the main view. That the main view is what was drawn is checked, not assumed.
 async function firstPaint(app: RunningApp): Promise<{ epochMs: number; sinceNavigationMs: number }> {
-  return waitFor("the first contentful paint", async () => {
+  return waitFor("the first frame of the main view", async () => {
     const paint = await app.driver.executeScript<{ epochMs: number; sinceNavigationMs: number } | null>(
       `const entry = performance.getEntriesByName("first-contentful-paint")[0];
-       return entry ? { epochMs: performance.timeOrigin + entry.startTime, sinceNavigationMs: entry.startTime } : null;`,
+       if (!entry) return null;
+       if (!document.querySelector("#root > main")) throw new Error("content was painted before the main view");
+       return { epochMs: performance.timeOrigin + entry.startTime, sinceNavigationMs: entry.startTime };`,
     );
     return paint ?? undefined;
   });
