@@ -60,9 +60,9 @@ void ColorSchemeFollower::onBus(GObject*, GAsyncResult* result, gpointer data) {
   if (!bus) return;  // no session bus: GTK's own setting stays
   self->bus_.reset(bus);
   // Listening first, so a change between the question and its answer is not lost.
-  self->subscription_ = g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged",
-                                                           kPortalPath, kNamespace, G_DBUS_SIGNAL_FLAGS_NONE, onChanged,
-                                                           self, nullptr);
+  self->subscription_ =
+      g_dbus_connection_signal_subscribe(bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath,
+                                         kNamespace, G_DBUS_SIGNAL_FLAGS_NONE, onChanged, self, nullptr);
   self->ask("ReadOne");
 }
 
