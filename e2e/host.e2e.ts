@@ -40,9 +40,6 @@ describe("the main window", () => {
     });
     expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
     await saveScreenshot(app, "main-window");
-    // No database exists before the UI asks for one.
-    const { existsSync } = await import("node:fs");
-    expect(existsSync(`${app.folders.config}/Nubo/nubo.db`)).toBe(false);
   });
 
   it("answers every path of its origin from the table, with the right content type", async () => {
@@ -109,9 +106,10 @@ describe("the bridge", () => {
 
   it("passes the host's error text through unchanged", async () => {
     const app = await launchApp();
-    expect(await invokeInPage(app.driver, "storage", "select", { db: "sqlite:nubo.db", query: "SELECT 1", values: [] })).toEqual({
+    // A database nobody loaded (the UI loads nubo.db itself at start-up).
+    expect(await invokeInPage(app.driver, "storage", "select", { db: "sqlite:other.db", query: "SELECT 1", values: [] })).toEqual({
       ok: false,
-      error: "database sqlite:nubo.db not loaded",
+      error: "database sqlite:other.db not loaded",
     });
   });
 
@@ -198,6 +196,10 @@ describe("desktop notifications", () => {
     const app = await launchApp();
     const watch = await watchNotifications(app.folders);
     try {
+      // The UI settles the permission at start-up, so the page soon reads "granted".
+      await waitFor("the start-up's permission request", async () =>
+        (await inPage<string>(app, `return Notification.permission;`)) === "granted" ? true : undefined,
+      );
       const states = await inPage<string[]>(
         app,
         `const states = [Notification.permission];
@@ -207,7 +209,7 @@ describe("desktop notifications", () => {
          new Notification("休憩完了", { body: "作業を再開しましょう" });
          return states;`,
       );
-      expect(states).toEqual(["denied", "Readonly property", "granted", "granted"]);
+      expect(states).toEqual(["granted", "Readonly property", "granted", "granted"]);
       await waitFor("the Notify call", () => (watch.calls().includes("作業を再開しましょう") ? true : undefined));
       const calls = watch.calls().split("method call").filter((call) => call.includes("member=Notify"));
       expect(calls).toHaveLength(1);

@@ -3,15 +3,15 @@ import { existsSync } from "node:fs";
 import { afterEach, expect, it } from "vitest";
 
 import { invokeInPage, launchApp, quitLaunchedApps } from "./harness/app";
+import { waitFor } from "./harness/processes";
 
 afterEach(quitLaunchedApps);
 
-it("creates the database on the first load and answers the sample tasks through the bridge", async () => {
+it("creates the database when the start-up reads the tasks and answers the sample tasks through the bridge", async () => {
   const app = await launchApp();
   const database = `${app.folders.config}/Nubo/nubo.db`;
-  expect(existsSync(database)).toBe(false);
+  await waitFor("the database file", () => existsSync(database) || undefined);
   expect(await invokeInPage(app.driver, "storage", "load", { db: "sqlite:nubo.db" })).toEqual({ ok: true, value: "sqlite:nubo.db" });
-  expect(existsSync(database)).toBe(true);
   const selected = await invokeInPage(app.driver, "storage", "select", {
     db: "sqlite:nubo.db",
     query: "SELECT id, parent_id, position, title, today, done_at FROM tasks ORDER BY title",
