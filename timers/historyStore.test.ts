@@ -19,19 +19,25 @@ function row(id: string, status: TaskHistory["status"] = "done"): TaskHistory {
 
 // A repository whose answers the test hands out one by one, in any order.
 function pendingRepository() {
-  const inserts: { input: NewTaskHistory; answer: (value: TaskHistory | undefined) => void; fail: (error: Error) => void }[] = [];
+  const inserts: {
+    input: NewTaskHistory;
+    answer: (value: TaskHistory | undefined) => void;
+    fail: (error: Error) => void;
+  }[] = [];
   const reads: { answer: (rows: TaskHistory[]) => void; fail: (error: Error) => void }[] = [];
   return {
     inserts,
     reads,
     repository: {
-      insert: (input: NewTaskHistory) => new Promise<TaskHistory | undefined>((answer, fail) => inserts.push({ input, answer, fail })),
+      insert: (input: NewTaskHistory) =>
+        new Promise<TaskHistory | undefined>((answer, fail) => inserts.push({ input, answer, fail })),
       getToday: () => new Promise<TaskHistory[]>((answer, fail) => reads.push({ answer, fail })),
     },
   };
 }
 
-const ids = (store: ReturnType<typeof createHistoryStore>) => store.getState().taskHistories.map((history) => history.id);
+const ids = (store: ReturnType<typeof createHistoryStore>) =>
+  store.getState().taskHistories.map((history) => history.id);
 
 describe("today's history", () => {
   it("appends a run only once it is stored, in the order the writes finish", async () => {

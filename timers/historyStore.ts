@@ -17,7 +17,11 @@ export interface HistoryStore {
   add: (run: NewTaskHistory) => Promise<void>;
 }
 
-export function createHistoryStore({ repository }: { repository: Pick<TaskHistoryRepository, "getToday" | "insert"> }): HistoryStore {
+export function createHistoryStore({
+  repository,
+}: {
+  repository: Pick<TaskHistoryRepository, "getToday" | "insert">;
+}): HistoryStore {
   const store = createStore<HistoryState>({ taskHistories: [], _initialCount: null });
   return {
     getState: store.getState,
@@ -30,7 +34,8 @@ export function createHistoryStore({ repository }: { repository: Pick<TaskHistor
         rows = await repository.getToday();
       } catch (error) {
         // The box stays as it is; a later run still drops in.
-        if (store.getState()._initialCount === null) store.setState({ _initialCount: store.getState().taskHistories.length });
+        if (store.getState()._initialCount === null)
+          store.setState({ _initialCount: store.getState().taskHistories.length });
         throw error;
       }
       // A run that ended while the read was under way is kept, unless the read already saw it.

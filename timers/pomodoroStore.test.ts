@@ -16,10 +16,16 @@ afterEach(() => {
 
 type Timers = ReturnType<typeof openTimers>;
 type Step = ((timers: Timers) => void) | number;
-const start: Step = (t) => t.pomodoro.start();
-const pause: Step = (t) => t.pomodoro.pause();
+const start: Step = (t) => {
+  t.pomodoro.start();
+};
+const pause: Step = (t) => {
+  t.pomodoro.pause();
+};
 // The panel's buttons.
-const switchButton: Step = (t) => t.pomodoro.switchMode(t.pomodoro.getState().mode === "work" ? "break" : "work");
+const switchButton: Step = (t) => {
+  t.pomodoro.switchMode(t.pomodoro.getState().mode === "work" ? "break" : "work");
+};
 const longBreakButton: Step = (t) => {
   t.pomodoro.switchMode("longBreak");
   t.pomodoro.start();
@@ -40,12 +46,48 @@ const breakDone = ["休憩完了", "作業を再開しましょう"];
 describe("the pomodoro's states, as sequences of events", () => {
   it.each<[string, Step[], Partial<PomodoroState>, { status: string; titleSnapshot: string }[], string[][]]>([
     ["idle work, start: counts from 0", [start, 100], { mode: "work", isTimerRunning: true, elapsedTime: 100 }, [], []],
-    ["counting, pause: frozen", [start, 100, pause, 50], { isTimerRunning: false, elapsedTime: 100, _pausedElapsed: 100, _startedAt: null }, [], []],
-    ["paused, start: goes on from the paused time", [start, 100, pause, 50, start, 10], { isTimerRunning: true, elapsedTime: 110 }, [], []],
-    ["切替 during work: an idle break at full length, nothing recorded", [start, 600, switchButton], { mode: "break", isTimerRunning: false, elapsedTime: 0, targetTime: 300, cycleCount: 0 }, [], []],
-    ["切替 during a break: an idle work period", [start, 1500, switchButton], { mode: "work", isTimerRunning: false, targetTime: 1500, cycleCount: 1 }, [{ status: "pomodoro_work", titleSnapshot: "ポモドーロ作業 #1" }], [workDone]],
-    ["長休憩: a long break counting from 0, nothing recorded", [start, 600, longBreakButton, 5], { mode: "longBreak", isTimerRunning: true, elapsedTime: 5, targetTime: 3600 }, [], []],
-    ["長休憩 during a long break starts it over", [longBreakButton, 1000, longBreakButton, 5], { mode: "longBreak", isTimerRunning: true, elapsedTime: 5 }, [], []],
+    [
+      "counting, pause: frozen",
+      [start, 100, pause, 50],
+      { isTimerRunning: false, elapsedTime: 100, _pausedElapsed: 100, _startedAt: null },
+      [],
+      [],
+    ],
+    [
+      "paused, start: goes on from the paused time",
+      [start, 100, pause, 50, start, 10],
+      { isTimerRunning: true, elapsedTime: 110 },
+      [],
+      [],
+    ],
+    [
+      "切替 during work: an idle break at full length, nothing recorded",
+      [start, 600, switchButton],
+      { mode: "break", isTimerRunning: false, elapsedTime: 0, targetTime: 300, cycleCount: 0 },
+      [],
+      [],
+    ],
+    [
+      "切替 during a break: an idle work period",
+      [start, 1500, switchButton],
+      { mode: "work", isTimerRunning: false, targetTime: 1500, cycleCount: 1 },
+      [{ status: "pomodoro_work", titleSnapshot: "ポモドーロ作業 #1" }],
+      [workDone],
+    ],
+    [
+      "長休憩: a long break counting from 0, nothing recorded",
+      [start, 600, longBreakButton, 5],
+      { mode: "longBreak", isTimerRunning: true, elapsedTime: 5, targetTime: 3600 },
+      [],
+      [],
+    ],
+    [
+      "長休憩 during a long break starts it over",
+      [longBreakButton, 1000, longBreakButton, 5],
+      { mode: "longBreak", isTimerRunning: true, elapsedTime: 5 },
+      [],
+      [],
+    ],
     [
       "work runs out: alert, record #1, a counting break",
       [start, 1500],
@@ -72,7 +114,14 @@ describe("the pomodoro's states, as sequences of events", () => {
     ],
     [
       "a work length changed during work applies from the next work period",
-      [start, (t) => t.settings.setPomodoroWorkTime(600), 1500, 300],
+      [
+        start,
+        (t) => {
+          t.settings.setPomodoroWorkTime(600);
+        },
+        1500,
+        300,
+      ],
       { mode: "work", targetTime: 600 },
       [
         { status: "pomodoro_work", titleSnapshot: "ポモドーロ作業 #1" },
@@ -96,8 +145,18 @@ describe("the pomodoro's states, as sequences of events", () => {
   });
 
   it("pauses a counting task run when work runs out and resumes it when work begins again", () => {
-    const timers = run([(t) => t.taskTimer.start({ title: "資料" }), start, 1500]);
-    expect(timers.taskTimer.getState()).toMatchObject({ isTimerRunning: false, isTaskStarted: true, elapsedTime: 1500 });
+    const timers = run([
+      (t) => {
+        t.taskTimer.start({ title: "資料" });
+      },
+      start,
+      1500,
+    ]);
+    expect(timers.taskTimer.getState()).toMatchObject({
+      isTimerRunning: false,
+      isTaskStarted: true,
+      elapsedTime: 1500,
+    });
     seconds(300);
     expect(timers.taskTimer.getState()).toMatchObject({ isTimerRunning: true, elapsedTime: 1500 });
     seconds(10);
@@ -105,7 +164,19 @@ describe("the pomodoro's states, as sequences of events", () => {
   });
 
   it("leaves the task timer alone on the panel's own start and pause", () => {
-    const timers = run([(t) => t.taskTimer.start({ title: "資料" }), (t) => t.taskTimer.pause(), start, 10, pause, start, 10]);
+    const timers = run([
+      (t) => {
+        t.taskTimer.start({ title: "資料" });
+      },
+      (t) => {
+        t.taskTimer.pause();
+      },
+      start,
+      10,
+      pause,
+      start,
+      10,
+    ]);
     expect(timers.taskTimer.getState()).toMatchObject({ isTimerRunning: false, elapsedTime: 0 });
   });
 
@@ -152,10 +223,19 @@ describe("the pomodoro across restarts", () => {
     const storage = closedWhileCounting();
     jumpWallClock(24 * 3600);
     const timers = openTimers(storage, lengths);
-    expect(timers.pomodoro.getState()).toMatchObject({ mode: "work", isTimerRunning: false, elapsedTime: 0, targetTime: 1500, cycleCount: 0, _currentDate: "2026-12-17" });
+    expect(timers.pomodoro.getState()).toMatchObject({
+      mode: "work",
+      isTimerRunning: false,
+      elapsedTime: 0,
+      targetTime: 1500,
+      cycleCount: 0,
+      _currentDate: "2026-12-17",
+    });
     seconds(4000);
     expect(timers.records).toEqual([]);
-    expect(JSON.parse(storage.items.get("pomodoro") ?? "")).toMatchObject({ state: { cycleCount: 0, _currentDate: "2026-12-17" } });
+    expect(JSON.parse(storage.items.get("pomodoro") ?? "")).toMatchObject({
+      state: { cycleCount: 0, _currentDate: "2026-12-17" },
+    });
   });
 
   it("writes all eight fields under pomodoro, in order", () => {
@@ -194,9 +274,19 @@ describe("the pomodoro across restarts", () => {
 
     it.each([
       // 08:00 in Tokyo on the next day is still the same UTC date, yet a new local day.
-      ["starts a new count at local midnight", "2026-12-16T20:00:00+09:00", "2026-12-17T08:00:00+09:00", { cycleCount: 0, isTimerRunning: false, _currentDate: "2026-12-17" }],
+      [
+        "starts a new count at local midnight",
+        "2026-12-16T20:00:00+09:00",
+        "2026-12-17T08:00:00+09:00",
+        { cycleCount: 0, isTimerRunning: false, _currentDate: "2026-12-17" },
+      ],
       // 08:00 and 10:00 on one local day lie on two UTC dates.
-      ["keeps the count through the UTC date change", "2026-12-16T08:00:00+09:00", "2026-12-16T10:00:00+09:00", { cycleCount: 1, isTimerRunning: true, _currentDate: "2026-12-16" }],
+      [
+        "keeps the count through the UTC date change",
+        "2026-12-16T08:00:00+09:00",
+        "2026-12-16T10:00:00+09:00",
+        { cycleCount: 1, isTimerRunning: true, _currentDate: "2026-12-16" },
+      ],
     ])("%s", (_, closedAt, reopenedAt, expected) => {
       expect(countAfterReopening(closedAt, reopenedAt)).toMatchObject(expected);
     });

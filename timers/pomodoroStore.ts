@@ -64,7 +64,10 @@ export function remainingTime({ targetTime, elapsedTime }: PomodoroState): numbe
 
 /** The height of the dial's level as a share: draining during work, rising during a break. */
 export function dialLevel(state: PomodoroState): number {
-  const done = Math.min(1, (state.targetTime - remainingTime(state) + (state.isTimerRunning ? 0.5 : 0)) / state.targetTime);
+  const done = Math.min(
+    1,
+    (state.targetTime - remainingTime(state) + (state.isTimerRunning ? 0.5 : 0)) / state.targetTime,
+  );
   return state.mode === "work" ? 1 - done : done;
 }
 
@@ -122,7 +125,14 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
 
     switchMode(mode) {
       pomodoro._stopTimer();
-      store.setState({ mode, targetTime: length(mode), _startedAt: null, _pausedElapsed: 0, elapsedTime: 0, isTimerRunning: false });
+      store.setState({
+        mode,
+        targetTime: length(mode),
+        _startedAt: null,
+        _pausedElapsed: 0,
+        elapsedTime: 0,
+        isTimerRunning: false,
+      });
     },
 
     end(automatic = false) {

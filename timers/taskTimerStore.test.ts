@@ -16,13 +16,29 @@ afterEach(() => {
 type Timers = ReturnType<typeof openTimers>;
 // One step of a sequence: an operation of the store, waiting on the fake clock, or a setting.
 type Step = ((timers: Timers) => void) | number;
-const startA: Step = (t) => t.taskTimer.start({ title: "A" });
-const startListed: Step = (t) => t.taskTimer.start({ id: "t1", title: "Listed" });
-const pause: Step = (t) => t.taskTimer.pause();
-const restart: Step = (t) => t.taskTimer.restart();
-const done: Step = (t) => t.taskTimer.reset("done");
-const notDone: Step = (t) => t.taskTimer.reset("not_done");
-const target = (value: number): Step => (t) => t.settings.setTaskTargetTime(value);
+const startA: Step = (t) => {
+  t.taskTimer.start({ title: "A" });
+};
+const startListed: Step = (t) => {
+  t.taskTimer.start({ id: "t1", title: "Listed" });
+};
+const pause: Step = (t) => {
+  t.taskTimer.pause();
+};
+const restart: Step = (t) => {
+  t.taskTimer.restart();
+};
+const done: Step = (t) => {
+  t.taskTimer.reset("done");
+};
+const notDone: Step = (t) => {
+  t.taskTimer.reset("not_done");
+};
+const target =
+  (value: number): Step =>
+  (t) => {
+    t.settings.setTaskTargetTime(value);
+  };
 
 function run(steps: Step[]) {
   const timers = openTimers(memoryStorage(), { taskTargetTime: 60 });
@@ -33,28 +49,87 @@ function run(steps: Step[]) {
   return timers;
 }
 
-const idle = { isTaskStarted: false, isTimerRunning: false, doingTask: null, _startedAt: null, elapsedTime: 0, _pausedElapsed: 0 };
+const idle = {
+  isTaskStarted: false,
+  isTimerRunning: false,
+  doingTask: null,
+  _startedAt: null,
+  elapsedTime: 0,
+  _pausedElapsed: 0,
+};
 
 describe("the task timer's states, as sequences of events", () => {
-  it.each<[string, Step[], Partial<TaskTimerState>, { status: string; elapsedTime: number; titleSnapshot: string; targetTime: number }[]]>([
-    ["idle, start: counts a new run from 0", [startA, 10], { isTaskStarted: true, isTimerRunning: true, doingTask: { title: "A" }, elapsedTime: 10 }, []],
-    ["counting, pause: the elapsed time is frozen", [startA, 10, pause, 30], { isTaskStarted: true, isTimerRunning: false, _startedAt: null, elapsedTime: 10, _pausedElapsed: 10 }, []],
+  it.each<
+    [
+      string,
+      Step[],
+      Partial<TaskTimerState>,
+      { status: string; elapsedTime: number; titleSnapshot: string; targetTime: number }[],
+    ]
+  >([
+    [
+      "idle, start: counts a new run from 0",
+      [startA, 10],
+      { isTaskStarted: true, isTimerRunning: true, doingTask: { title: "A" }, elapsedTime: 10 },
+      [],
+    ],
+    [
+      "counting, pause: the elapsed time is frozen",
+      [startA, 10, pause, 30],
+      { isTaskStarted: true, isTimerRunning: false, _startedAt: null, elapsedTime: 10, _pausedElapsed: 10 },
+      [],
+    ],
     [
       "paused, start: resumes with the new task and the target of the settings",
       [startA, 10, pause, target(120), startListed, 5],
       { isTimerRunning: true, doingTask: { id: "t1", title: "Listed" }, targetTime: 120, elapsedTime: 15 },
       [],
     ],
-    ["paused, restart: resumes with task and target unchanged", [startA, 10, pause, target(120), restart, 5], { isTimerRunning: true, doingTask: { title: "A" }, targetTime: 60, elapsedTime: 15 }, []],
-    ["counting, done on a typed title: recorded as done", [startA, 20, done], { ...idle, targetTime: 60 }, [{ status: "done", elapsedTime: 20, titleSnapshot: "A", targetTime: 60 }]],
-    ["paused, not done: the paused time is recorded", [startListed, 12.3, pause, 40, notDone], idle, [{ status: "not_done", elapsedTime: 12.3, titleSnapshot: "Listed", targetTime: 60 }]],
+    [
+      "paused, restart: resumes with task and target unchanged",
+      [startA, 10, pause, target(120), restart, 5],
+      { isTimerRunning: true, doingTask: { title: "A" }, targetTime: 60, elapsedTime: 15 },
+      [],
+    ],
+    [
+      "counting, done on a typed title: recorded as done",
+      [startA, 20, done],
+      { ...idle, targetTime: 60 },
+      [{ status: "done", elapsedTime: 20, titleSnapshot: "A", targetTime: 60 }],
+    ],
+    [
+      "paused, not done: the paused time is recorded",
+      [startListed, 12.3, pause, 40, notDone],
+      idle,
+      [{ status: "not_done", elapsedTime: 12.3, titleSnapshot: "Listed", targetTime: 60 }],
+    ],
     // Not recomputed at the end: the last tick's value, up to half a second behind.
-    ["counting, done between ticks: the last tick's elapsed time", [startA, 20.4, done], idle, [{ status: "done", elapsedTime: 20, titleSnapshot: "A", targetTime: 60 }]],
-    ["start while counting changes nothing", [startA, 10, startListed, 1], { doingTask: { title: "A" }, elapsedTime: 11 }, []],
-    ["pause while paused changes nothing", [startA, 10, pause, 5, pause], { isTimerRunning: false, elapsedTime: 10 }, []],
+    [
+      "counting, done between ticks: the last tick's elapsed time",
+      [startA, 20.4, done],
+      idle,
+      [{ status: "done", elapsedTime: 20, titleSnapshot: "A", targetTime: 60 }],
+    ],
+    [
+      "start while counting changes nothing",
+      [startA, 10, startListed, 1],
+      { doingTask: { title: "A" }, elapsedTime: 11 },
+      [],
+    ],
+    [
+      "pause while paused changes nothing",
+      [startA, 10, pause, 5, pause],
+      { isTimerRunning: false, elapsedTime: 10 },
+      [],
+    ],
     ["restart without a run changes nothing", [restart, 10], idle, []],
     ["reset without a run records nothing", [done, notDone], idle, []],
-    ["a target changed during a run leaves it alone", [startA, target(120), 59.5], { targetTime: 60, elapsedTime: 59.5 }, []],
+    [
+      "a target changed during a run leaves it alone",
+      [startA, target(120), 59.5],
+      { targetTime: 60, elapsedTime: 59.5 },
+      [],
+    ],
     [
       "a target lowered below the elapsed time fires the time-up on resume",
       [startA, 30, pause, target(20), startA, 0],
@@ -74,7 +149,13 @@ describe("the task timer's states, as sequences of events", () => {
   });
 
   it("keeps a typed title with its spaces in the run and the record", () => {
-    const timers = run([(t) => t.taskTimer.start({ title: " 資料 " }), 3, done]);
+    const timers = run([
+      (t) => {
+        t.taskTimer.start({ title: " 資料 " });
+      },
+      3,
+      done,
+    ]);
     expect(timers.records[0]?.titleSnapshot).toBe(" 資料 ");
   });
 
@@ -87,7 +168,11 @@ describe("the task timer's states, as sequences of events", () => {
     expect(timers.records[0]).toMatchObject({ status: "not_done", titleSnapshot: "Listed", targetTime: 60 });
     expect(Math.abs((timers.records[0]?.elapsedTime ?? 0) - 60)).toBeLessThanOrEqual(0.5);
     expect(timers.actions).toEqual([]);
-    expect(timers.taskTimer.getState()).toMatchObject({ isTimerRunning: true, doingTask: { id: "t1", title: "Listed" }, elapsedTime: 0 });
+    expect(timers.taskTimer.getState()).toMatchObject({
+      isTimerRunning: true,
+      doingTask: { id: "t1", title: "Listed" },
+      elapsedTime: 0,
+    });
     seconds(60);
     expect(timers.records).toHaveLength(2);
     expect(timers.alerts).toHaveLength(2);
@@ -135,7 +220,9 @@ describe("the task timer across restarts", () => {
     );
     timers.taskTimer.start({ id: "t1", title: "資料" });
     seconds(1);
-    expect(JSON.parse(storage.items.get("taskTimer") ?? "")).toMatchObject({ state: { doingTask: { id: "t1", title: "資料" }, elapsedTime: 1, _startedAt: START } });
+    expect(JSON.parse(storage.items.get("taskTimer") ?? "")).toMatchObject({
+      state: { doingTask: { id: "t1", title: "資料" }, elapsedTime: 1, _startedAt: START },
+    });
   });
 
   it("goes on counting a run closed ten minutes ago, the closed time included", () => {
@@ -165,7 +252,12 @@ describe("the task timer across restarts", () => {
     first.close();
     jumpWallClock(600);
     const second = openTimers(storage, { taskTargetTime: 300 });
-    expect(second.taskTimer.getState()).toMatchObject({ isTimerRunning: false, isTaskStarted: true, elapsedTime: 12, targetTime: 60 });
+    expect(second.taskTimer.getState()).toMatchObject({
+      isTimerRunning: false,
+      isTaskStarted: true,
+      elapsedTime: 12,
+      targetTime: 60,
+    });
     expect(vi.getTimerCount()).toBe(0);
     second.taskTimer.reset("not_done");
     const third = openTimers(storage, { taskTargetTime: 300 });
@@ -174,7 +266,13 @@ describe("the task timer across restarts", () => {
 
   it("stops a restored counting state that has no task without recording anything", () => {
     const storage = memoryStorage();
-    storage.setItem("taskTimer", JSON.stringify({ state: { _startedAt: START - 100_000, isTimerRunning: true, isTaskStarted: true, targetTime: 60 }, version: 0 }));
+    storage.setItem(
+      "taskTimer",
+      JSON.stringify({
+        state: { _startedAt: START - 100_000, isTimerRunning: true, isTaskStarted: true, targetTime: 60 },
+        version: 0,
+      }),
+    );
     const timers = openTimers(storage);
     seconds(1);
     expect(timers.records).toEqual([]);

@@ -41,7 +41,13 @@ export function openTimers(storage: PreferenceStorage, settings: Partial<Setting
     alerts: { showAlert },
     storage: () => storage,
   });
-  const pomodoro = createPomodoroStore({ settings: settingsStore, history, taskTimer, alerts: { showAlert }, storage: () => storage });
+  const pomodoro = createPomodoroStore({
+    settings: settingsStore,
+    history,
+    taskTimer,
+    alerts: { showAlert },
+    storage: () => storage,
+  });
   return {
     settings: settingsStore,
     taskTimer,
