@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { App } from "./App";
+import "./automationHandle";
 import { webPreferenceStorage } from "./preferenceStorage";
 import { runStartupActions } from "./startup";
 import { alerts, historyStore, taskStore } from "./stores";
