@@ -134,26 +134,31 @@ describe("the pomodoro in the window", () => {
   it("runs a work period into its break, pausing the task run, and resumes it when work begins again", async () => {
     const folders = newUserFolders();
     const app = await launchSpedUp(folders);
-    await useSettings(app, { pomodoroWorkTime: 60, pomodoroBreakTime: 60 });
+    await useSettings(app, { pomodoroWorkTime: 60, pomodoroBreakTime: 60, taskTargetTime: 120 });
     await startTyped(app, "資料作成");
     await (await button(app, "開始")).click();
     const dial = '[data-testid="pomodoro-dial"]';
+    await waitFor("half the work period", async () => (/00:([0-2]\d|30)$/.test(await text(app, dial)) ? true : undefined));
+    await saveScreenshot(app, "timers-light-work-half-way");
 
     const [work] = await waitForHistory(app, 1);
     expect(work).toMatchObject({ status: "pomodoro_work", title_snapshot: "ポモドーロ作業 #1", target_time: 60 });
     const paused = await taskTimer(app);
     expect(paused).toMatchObject({ isTaskStarted: true, isTimerRunning: false });
-    expect(paused.elapsedTime).toBeCloseTo(60, 0);
+    // The task run began a moment before the work period (a real moment is ten program ones).
+    expect(paused.elapsedTime).toBeGreaterThanOrEqual(60);
+    expect(paused.elapsedTime).toBeLessThan(63);
     expect(await text(app, dial)).toContain("BREAK #1");
     expect(await (await app.driver.findElement(By.css(dial))).getAttribute("data-mode")).toBe("break");
+    await saveScreenshot(app, "timers-light-break-task-paused");
 
     const [, rest] = await waitForHistory(app, 2);
     expect(rest).toMatchObject({ status: "pomodoro_break", title_snapshot: "休憩", target_time: 60 });
     const resumed = await taskTimer(app);
     expect(resumed.isTimerRunning).toBe(true);
     // Counted on from the paused minute: the break is not in it.
-    expect(resumed.elapsedTime).toBeGreaterThanOrEqual(60);
-    expect(resumed.elapsedTime).toBeLessThan(75);
+    expect(resumed.elapsedTime).toBeGreaterThanOrEqual(paused.elapsedTime);
+    expect(resumed.elapsedTime).toBeLessThan(paused.elapsedTime + 15);
     expect(await text(app, dial)).toContain("POMO #1");
   });
 });
