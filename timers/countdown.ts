@@ -1,6 +1,6 @@
 import type { Clock } from "./clock";
 
-export const TICK_MS = 500;
+const TICK_MS = 500;
 
 /** Seconds counted by a run: earlier stretches plus the current one, read from the wall clock. */
 export function elapsedSeconds(pausedElapsed: number, startedAt: number, now: number): number {

@@ -1,6 +1,6 @@
 // Where today's squares stand: all of one size, chosen so that the day's runs would fit a
 // nominal 200 × 120 px area, laid left to right from the floor line upwards.
-export const GAP = 2;
+const GAP = 2;
 const SIDES = [32, 16, 8, 4] as const;
 
 function capacity(side: number): number {

@@ -48,8 +48,8 @@ export interface PomodoroOptions {
   storage?: PreferenceStorageSource;
 }
 
-export const WORK_DONE_ALERT = ["ポモドーロ作業完了", "タスク終了・一時停止後に休憩に切り替わります"] as const;
-export const BREAK_DONE_ALERT = ["休憩完了", "作業を再開しましょう"] as const;
+const WORK_DONE_ALERT = ["ポモドーロ作業完了", "タスク終了・一時停止後に休憩に切り替わります"] as const;
+const BREAK_DONE_ALERT = ["休憩完了", "作業を再開しましょう"] as const;
 
 /** The length of a mode's period, read from the settings when it is needed; an unknown mode is work. */
 export function periodLength(settings: PeriodSettings, mode: string): number {

@@ -51,7 +51,7 @@ export interface TaskTimerOptions {
   storage?: PreferenceStorageSource;
 }
 
-export const TIME_UP_TITLE = "タスク時間切れ - 再開";
+const TIME_UP_TITLE = "タスク時間切れ - 再開";
 
 /** The filled share of the bar; while counting it runs half a tick ahead, where its animation ends. */
 export function taskTimerProgress({ elapsedTime, targetTime, isTimerRunning }: TaskTimerState): number {
