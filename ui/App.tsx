@@ -1,4 +1,6 @@
+import { UpdateNotice } from "../update/UpdateNotice";
 import { Panel } from "./Panel";
+import { settingsDialogStore, updaterStore } from "./stores";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
@@ -15,6 +17,7 @@ export function App() {
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">{/* today's history */}</Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">{/* settings button */}</Panel>
       </div>
+      <UpdateNotice updater={updaterStore} settingsDialog={settingsDialogStore} />
     </main>
   );
 }

@@ -4,7 +4,7 @@ import { createRoot } from "react-dom/client";
 import { App } from "./App";
 import { webPreferenceStorage } from "./preferenceStorage";
 import { runStartupActions } from "./startup";
-import { alerts, taskStore } from "./stores";
+import { alerts, taskStore, updaterStore } from "./stores";
 import "./index.css";
 
 // A key an earlier version wrote; nothing reads it any more.
@@ -26,6 +26,7 @@ if (root) {
   requestAnimationFrame(() => {
     void runStartupActions([
       ["fetchAll", () => taskStore.fetchAll()],
+      ["init", () => updaterStore.init()],
       ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
     ]);
   });

@@ -1,6 +1,9 @@
 import { taskRepository } from "../storage/taskRepository";
 import { createTaskStore } from "../tasks/taskStore";
 import { chimePlayer, createAlerts, hostNotifications } from "../timers/alerts";
+import { bridgeUpdaterHost } from "../update/updaterHost";
+import { createUpdaterStore } from "../update/updaterStore";
+import { webPreferenceStorage } from "./preferenceStorage";
 import { createSettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore } from "./settingsStore";
 
@@ -10,6 +13,7 @@ import { createSettingsStore } from "./settingsStore";
 export const settingsStore = createSettingsStore();
 export const taskStore = createTaskStore({ repository: taskRepository });
 export const settingsDialogStore = createSettingsDialogStore();
+export const updaterStore = createUpdaterStore({ host: bridgeUpdaterHost, storage: webPreferenceStorage });
 
 export const alerts = createAlerts({
   player: chimePlayer(),
