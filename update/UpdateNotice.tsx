@@ -4,7 +4,8 @@ import { createPortal } from "react-dom";
 import type { SettingsDialogStore } from "../ui/settingsDialogStore";
 import { NoticeButton } from "./NoticeButton";
 import { NoticeCard } from "./NoticeCard";
-import { chooseNoticeCard, downloadPercent, formatMegabytes } from "./noticeCard";
+import { chooseNoticeCard } from "./cardChoice";
+import { downloadPercent, formatMegabytes } from "./progressFigures";
 import type { UpdaterState, UpdaterStore } from "./updaterStore";
 
 const mutedText = "text-gray-600 dark:text-gray-400";

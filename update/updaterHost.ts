@@ -14,17 +14,17 @@ export interface UpdateHandle {
   date: string | null;
   body: string | null;
   rawJson: JsonValue;
-  download(onEvent: (event: DownloadEvent) => void): Promise<void>;
+  download: (onEvent: (event: DownloadEvent) => void) => Promise<void>;
   /** Starts the installer; the program ends, so on success this never settles. */
-  install(): Promise<void>;
+  install: () => Promise<void>;
 }
 
 // The host operations the update flow relies on.
 export interface UpdaterHost {
-  appVersion(): Promise<string>;
-  onCloseRequested(handler: (event: CloseRequestedEvent) => Promise<void>): Promise<unknown>;
-  destroyWindow(): Promise<void>;
-  check(): Promise<UpdateHandle | null>;
+  appVersion: () => Promise<string>;
+  onCloseRequested: (handler: (event: CloseRequestedEvent) => Promise<void>) => Promise<unknown>;
+  destroyWindow: () => Promise<void>;
+  check: () => Promise<UpdateHandle | null>;
 }
 
 interface FoundUpdate {

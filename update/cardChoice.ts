@@ -11,11 +11,3 @@ export function chooseNoticeCard(state: Pick<UpdaterState, "status" | "dismissed
   if (state.updatedToVersion !== null) return "postUpdate";
   return null;
 }
-
-export function downloadPercent(downloadedLength: number, contentLength: number): number {
-  return contentLength > 0 ? Math.min(100, (downloadedLength / contentLength) * 100) : 0;
-}
-
-export function formatMegabytes(bytes: number): string {
-  return `${(bytes / 1024 / 1024).toFixed(1)} MB`;
-}
