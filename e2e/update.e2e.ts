@@ -57,7 +57,7 @@ async function barWidth(app: RunningApp): Promise<number> {
 async function screenshotBothLooks(app: RunningApp, name: string): Promise<void> {
   for (const theme of ["light", "dark"]) {
     await app.driver.executeScript(`document.documentElement.setAttribute("data-theme", arguments[0]);`, theme);
-    await app.driver.sleep(250); // the colour fade
+    await app.driver.sleep(1000); // the colour fades, nested ones included
     await waitForFrame(app.driver);
     await saveScreenshot(app, `${name}-${theme}`);
   }
@@ -80,6 +80,10 @@ describe("a newer version on the release server", () => {
     await waitForCard(app, "更新があります (v0.5.0)");
     const first = await waitFor("the bar to start", async () => ((await barWidth(app)) > 0 ? barWidth(app) : undefined));
     expect(await cardText(app)).toMatch(/ダウンロード中\.\.\. \d+\.\d MB \/ 3\.0 MB/);
+    // 320 px wide, 16 px from the bottom and the right edge of the 800 × 600 window.
+    const [shown] = await card(app);
+    const rect = await shown?.getRect();
+    expect(rect && { width: rect.width, right: rect.x + rect.width, bottom: rect.y + rect.height }).toEqual({ width: 320, right: 784, bottom: 584 });
     await screenshotBothLooks(app, "update-progress");
     const later = await waitFor("the bar to move on", async () => {
       const width = await barWidth(app);
