@@ -38,7 +38,13 @@ function updaterWith(state: Partial<UpdaterState>) {
   } satisfies UpdaterStore;
   const dialog = createSettingsDialogStore();
   render(<UpdateNotice updater={updater} settingsDialog={dialog} />);
-  return { updater, dialog, set: (changes: Partial<UpdaterState>) => { act(() => { store.setState(changes); }); } };
+  // The notice draws once per frame.
+  const set = (changes: Partial<UpdaterState>) =>
+    act(async () => {
+      store.setState(changes);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+  return { updater, dialog, set };
 }
 
 const closeButton = () => screen.getByRole("button", { name: "カードを閉じる" });
@@ -46,12 +52,12 @@ const closeButton = () => screen.getByRole("button", { name: "カードを閉じ
 afterEach(cleanup);
 
 describe("the progress card", () => {
-  it("fills its bar by the announced size and counts in MB", () => {
+  it("fills its bar by the announced size and counts in MB", async () => {
     const { updater, set } = updaterWith({ status: "downloading", newVersion: "0.5.0", contentLength: 5 * MB, downloadedLength: MB });
     expect(screen.getByRole("status").textContent).toContain("更新があります (v0.5.0)");
     expect(screen.getByText("ダウンロード中... 1.0 MB / 5.0 MB")).toBeTruthy();
     expect(screen.getByRole("progressbar").style.width).toBe("20%");
-    set({ downloadedLength: 7 * MB });
+    await set({ downloadedLength: 7 * MB });
     expect(screen.getByRole("progressbar").style.width).toBe("100%");
     fireEvent.click(closeButton());
     expect(updater.dismiss).toHaveBeenCalledOnce();
@@ -63,11 +69,11 @@ describe("the progress card", () => {
     expect(screen.getByRole("progressbar").style.width).toBe("0%");
   });
 
-  it("after an early press waits instead of offering the button", () => {
+  it("after an early press waits instead of offering the button", async () => {
     const { updater, set } = updaterWith({ status: "downloading", newVersion: "0.5.0" });
     fireEvent.click(screen.getByRole("button", { name: "更新して再起動" }));
     expect(updater.requestInstall).toHaveBeenCalledOnce();
-    set({ installOnReady: true });
+    await set({ installOnReady: true });
     expect(screen.queryByRole("button", { name: "更新して再起動" })).toBeNull();
     expect(screen.getByText("ダウンロードが終わり次第、再起動します")).toBeTruthy();
   });
@@ -105,12 +111,12 @@ describe("the post-update card", () => {
     expect(updater.clearUpdatedToVersion).toHaveBeenCalledOnce();
   });
 
-  it("gives way to the progress card of a newer download and returns once it is closed", () => {
+  it("gives way to the progress card of a newer download and returns once it is closed", async () => {
     const { set } = updaterWith({ updatedToVersion: "0.4.0", status: "downloading", newVersion: "0.5.0" });
     expect(screen.getByRole("status").textContent).toContain("更新があります");
-    set({ dismissed: true });
+    await set({ dismissed: true });
     expect(screen.getByRole("status").textContent).toContain("バージョン 0.4.0 に更新しました");
-    set({ updatedToVersion: null });
+    await set({ updatedToVersion: null });
     expect(screen.queryByRole("status")).toBeNull();
   });
 });

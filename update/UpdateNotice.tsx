@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from "react";
+import { useCallback, useSyncExternalStore } from "react";
 import { createPortal } from "react-dom";
 
 import type { SettingsDialogStore } from "../ui/settingsDialogStore";
@@ -13,7 +13,7 @@ const mutedText = "text-gray-600 dark:text-gray-400";
 // The small card in the bottom right corner that tells the user about updates: the download
 // and its installation, a failure, or the version an update has just brought.
 export function UpdateNotice({ updater, settingsDialog }: { updater: UpdaterStore; settingsDialog: SettingsDialogStore }) {
-  const state = useSyncExternalStore(updater.subscribe, updater.getState);
+  const state = useStateOncePerFrame(updater);
   const card = chooseNoticeCard(state);
   if (card === null) return null;
   return createPortal(
@@ -26,6 +26,28 @@ export function UpdateNotice({ updater, settingsDialog }: { updater: UpdaterStor
     ),
     document.body,
   );
+}
+
+// A download changes the store once per received piece, often hundreds of times a second; the
+// card is drawn at most once per frame, from the latest state.
+function useStateOncePerFrame(updater: UpdaterStore): UpdaterState {
+  const subscribe = useCallback(
+    (listener: () => void) => {
+      let frame = 0;
+      const unsubscribe = updater.subscribe(() => {
+        frame ||= requestAnimationFrame(() => {
+          frame = 0;
+          listener();
+        });
+      });
+      return () => {
+        cancelAnimationFrame(frame);
+        unsubscribe();
+      };
+    },
+    [updater],
+  );
+  return useSyncExternalStore(subscribe, updater.getState);
 }
 
 function ProgressCard({ state, updater }: { state: UpdaterState; updater: UpdaterStore }) {

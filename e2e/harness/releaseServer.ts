@@ -36,6 +36,8 @@ export interface ReleaseServer {
   /** Where the installer script writes its arguments, one a line. */
   installerRecord: string;
   manifestAnswer: ManifestAnswer;
+  /** While set, the manifest is answered only once this settles. */
+  manifestGate: Promise<void> | null;
   /** Bytes sent per piece of the download, and the pause between pieces. */
   pace: { pieceBytes: number; pauseMs: number };
   /** Serve the release with one byte changed after signing, or as signed. */
@@ -84,6 +86,7 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   let manifest = "";
   const state = {
     manifestAnswer: "manifest" as ManifestAnswer,
+    manifestGate: null as Promise<void> | null,
     pace: { pieceBytes: 1 << 20, pauseMs: 0 },
     tampered: false,
     manifestRequests: 0,
@@ -93,8 +96,10 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   const server = https.createServer({ key, cert }, (request, response) => {
     if (request.url === "/releases/latest.json") {
       state.manifestRequests++;
-      if (state.manifestAnswer === "manifest") response.writeHead(200, { "content-type": "application/json" }).end(manifest);
-      else response.writeHead(Number(state.manifestAnswer)).end();
+      void Promise.resolve(state.manifestGate).then(() => {
+        if (state.manifestAnswer === "manifest") response.writeHead(200, { "content-type": "application/json" }).end(manifest);
+        else response.writeHead(Number(state.manifestAnswer)).end();
+      });
       return;
     }
     if (request.url === `/releases/${releaseVersion}/release.zip`) {
