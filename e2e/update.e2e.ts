@@ -120,12 +120,13 @@ describe("a newer version on the release server", () => {
   it("keeps downloading behind a closed card, and closing the window once ready installs", async () => {
     const folders = newUserFolders();
     const server = await releaseServer(folders.root, { padding: 2 << 20 });
-    server.pace = { pieceBytes: 64 << 10, pauseMs: 40 };
+    server.pace = { pieceBytes: 32 << 10, pauseMs: 60 };
     const app = await launchApp({ folders, env: server.appEnvironment });
 
     await waitForCard(app, "ダウンロード中...");
     await (await button(app, "カードを閉じる")).click();
-    expect(await card(app)).toHaveLength(0);
+    await waitFor("the card to go", async () => ((await card(app)).length === 0 ? true : undefined));
+    expect(server.sent).toBe(0);
     await waitFor("the download to be sent", () => (server.sent === 1 ? true : undefined));
     await app.driver.sleep(1500); // the signature check of the received file
     expect(await card(app)).toHaveLength(0);
