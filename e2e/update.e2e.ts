@@ -169,6 +169,26 @@ describe("a newer version on the release server", () => {
     expect(await app.exitStatus()).toBe(0);
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
   });
+  it("shows the failure card when the installation fails, and 再試行 checks and downloads again", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.release = "broken";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app, "更新して再起動")).click();
+    await waitForCard(app, "更新に失敗しました");
+    expect(consoleOutput(app)).toContain("更新のインストールに失敗しました Error: binary for the current target not found in the archive");
+    expect(consoleOutput(app)).not.toContain("更新のダウンロードに失敗しました");
+
+    server.release = "good";
+    await (await button(app, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    expect({ checks: server.manifestRequests, downloads: server.downloads }).toEqual({ checks: 2, downloads: 2 });
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+  });
 });
 
 describe("a check without an update", () => {

@@ -29,6 +29,7 @@ function makeCertificates(folder: string): { caFile: string; key: Buffer; cert: 
 }
 
 export type ManifestAnswer = "manifest" | "204" | "404";
+export type Release = "good" | "broken";
 
 export interface ReleaseServer {
   /** Settings for nubo-automation that point it at this server. */
@@ -40,7 +41,9 @@ export interface ReleaseServer {
   manifestGate: Promise<void> | null;
   /** Bytes sent per piece of the download, and the pause between pieces. */
   pace: { pieceBytes: number; pauseMs: number };
-  /** Serve the release with one byte changed after signing, or as signed. */
+  /** Which release the manifest announces. */
+  release: Release;
+  /** Serve the working release with one byte changed after signing, or as signed. */
   tampered: boolean;
   /** How often the manifest was asked for. */
   manifestRequests: number;
@@ -64,29 +67,34 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   const pubkey = run(tool, ["pubkey", "--public-key", "release.pub"], folder).trim();
 
   const installerRecord = path.join(folder, "installer-args.txt");
-  const release = path.join(folder, "release");
-  mkdirSync(release);
+  const files = path.join(folder, "files");
+  mkdirSync(files);
   writeFileSync(
-    path.join(release, "setup.exe"),
+    path.join(files, "setup.exe"),
     `#!/bin/sh\nprintf '%s\\n' "$@" > '${installerRecord}.part'\nmv '${installerRecord}.part' '${installerRecord}'\n`,
   );
-  chmodSync(path.join(release, "setup.exe"), 0o755);
-  const zipArgs = ["-q", "-j", "-0", "release.zip", "release/setup.exe"];
-  if (options.padding) {
-    writeFileSync(path.join(release, "padding.bin"), randomBytes(options.padding));
-    zipArgs.push("release/padding.bin");
+  chmodSync(path.join(files, "setup.exe"), 0o755);
+  writeFileSync(path.join(files, "readme.txt"), "no installer in here\n");
+  const padding = options.padding ? [path.join(files, "padding.bin")] : [];
+  if (options.padding) writeFileSync(path.join(files, "padding.bin"), randomBytes(options.padding));
+  // Two signed releases: a working one, and one whose zip holds no installer.
+  const contents: Record<Release, string[]> = { good: [path.join(files, "setup.exe"), ...padding], broken: [path.join(files, "readme.txt")] };
+  const zips = {} as Record<Release, Buffer>;
+  for (const release of ["good", "broken"] as const) {
+    mkdirSync(path.join(folder, release));
+    run("zip", ["-q", "-j", "-0", `${release}/release.zip`, ...contents[release]], folder);
+    run(tool, ["sign", "--secret-key", "release.key", "--version", releaseVersion, `${release}/release.zip`], folder);
+    zips[release] = readFileSync(path.join(folder, release, "release.zip"));
   }
-  run("zip", zipArgs, folder);
-  run(tool, ["sign", "--secret-key", "release.key", "--version", releaseVersion, "release.zip"], folder);
   writeFileSync(path.join(folder, "notes.md"), releaseNotes);
-  const zip = readFileSync(path.join(folder, "release.zip"));
-  const tamperedZip = Buffer.from(zip);
+  const tamperedZip = Buffer.from(zips.good);
   tamperedZip[tamperedZip.length - 30] = (tamperedZip[tamperedZip.length - 30] ?? 0) ^ 0xff;
 
-  let manifest = "";
+  const manifests = {} as Record<Release, string>;
   const state = {
     manifestAnswer: "manifest" as ManifestAnswer,
     manifestGate: null as Promise<void> | null,
+    release: "good" as Release,
     pace: { pieceBytes: 1 << 20, pauseMs: 0 },
     tampered: false,
     manifestRequests: 0,
@@ -97,14 +105,15 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
     if (request.url === "/releases/latest.json") {
       state.manifestRequests++;
       void Promise.resolve(state.manifestGate).then(() => {
-        if (state.manifestAnswer === "manifest") response.writeHead(200, { "content-type": "application/json" }).end(manifest);
+        if (state.manifestAnswer === "manifest") response.writeHead(200, { "content-type": "application/json" }).end(manifests[state.release]);
         else response.writeHead(Number(state.manifestAnswer)).end();
       });
       return;
     }
-    if (request.url === `/releases/${releaseVersion}/release.zip`) {
+    const release = /^\/releases\/[^/]+\/(good|broken)\/release\.zip$/.exec(request.url ?? "")?.[1] as Release | undefined;
+    if (release) {
       state.downloads++;
-      const body = state.tampered ? tamperedZip : zip;
+      const body = release === "good" && state.tampered ? tamperedZip : zips[release];
       response.writeHead(200, { "content-type": "application/zip", "content-length": String(body.length) });
       sendPaced(response, body, state.pace, () => {
         state.sent++;
@@ -115,9 +124,11 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const origin = `https://127.0.0.1:${String((server.address() as AddressInfo).port)}`;
-  run(tool, ["manifest", "--version", releaseVersion, "--notes", "notes.md", "--base-url", `${origin}/releases/${releaseVersion}`,
-    "--output", "latest.json", "linux-x86_64=release.zip"], folder);
-  manifest = readFileSync(path.join(folder, "latest.json"), "utf8");
+  for (const release of ["good", "broken"] as const) {
+    run(tool, ["manifest", "--version", releaseVersion, "--notes", "notes.md", "--base-url", `${origin}/releases/${releaseVersion}/${release}`,
+      "--output", `${release}/latest.json`, `linux-x86_64=${release}/release.zip`], folder);
+    manifests[release] = readFileSync(path.join(folder, release, "latest.json"), "utf8");
+  }
 
   return Object.assign(state, {
     appEnvironment: {
@@ -127,7 +138,7 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
       TMPDIR: folder,
     },
     installerRecord,
-    zipBytes: zip.length,
+    zipBytes: zips.good.length,
     close: () =>
       new Promise<void>((resolve) => {
         server.closeAllConnections();
