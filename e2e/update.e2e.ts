@@ -275,11 +275,24 @@ describe("the release notes", () => {
     const app = await launchApp({ folders, env: server.appEnvironment });
     await showReleaseNotes(app);
     const style = await app.driver.executeScript<Record<string, string>>(
-      `const probe = document.getElementById("release-notes-probe");
-       const of = (selector, property) => getComputedStyle(probe.querySelector(selector))[property];
-       return { h2: of("h2 + *, div > div h2", "fontSize"), list: of("ul", "listStyleType"), indent: of("ul", "paddingLeft"), item: of("li", "fontSize") };`,
+      `const [row, note] = document.getElementById("release-notes-probe").firstElementChild.children;
+       const css = (element) => getComputedStyle(element);
+       const h2 = css(note.querySelector("h2")), ul = css(note.querySelector("ul")), li = css(note.querySelector("li"));
+       return {
+         heading: css(row.children[0]).fontSize + " " + css(row.children[0]).fontWeight,
+         date: row.children[2].textContent + " " + css(row.children[2]).fontSize,
+         h2: [h2.fontSize, h2.fontWeight, h2.marginTop, h2.marginBottom].join(" "),
+         ul: [ul.listStyleType, ul.paddingLeft, ul.marginTop, ul.marginBottom].join(" "),
+         li: li.fontSize,
+       };`,
     );
-    expect(style).toEqual({ h2: "16px", list: "disc", indent: "20px", item: "14px" });
+    expect(style).toEqual({
+      heading: "16px 600",
+      date: "2026年9月23日 12px",
+      h2: "16px 700 8px 4px",
+      ul: "disc 20px 8px 8px",
+      li: "14px",
+    });
     await screenshotBothLooks(app, "update-release-notes");
   });
 
@@ -290,7 +303,19 @@ describe("the release notes", () => {
     server.manifestAnswer = "204";
     const app = await launchApp({ folders, env: server.appEnvironment });
     await showReleaseNotes(app, "---\r\nversion: 0.4.0\r\n---\r\n\r\n詳しくは [こちら](https://example.org/nubo/0.4.0) をご覧ください。\r\n");
-    await app.driver.findElement(By.linkText("こちら")).click();
+    const link = await app.driver.findElement(By.linkText("こちら"));
+    expect(await link.getCssValue("font-size")).toBe("14px");
+    // blue-600, oklch(54.6% .245 262.881), compared as the pixels the engine draws for it
+    const pixels = await app.driver.executeScript<number[][]>(
+      `const context = document.createElement("canvas").getContext("2d");
+       return [arguments[0], "oklch(54.6% .245 262.881)"].map((color) => {
+         context.fillStyle = color; context.fillRect(0, 0, 1, 1); return [...context.getImageData(0, 0, 1, 1).data];
+       });`,
+      await link.getCssValue("color"),
+    );
+    const [drawn = [], expected = []] = pixels;
+    expect(drawn.map((channel, index) => Math.abs(channel - (expected[index] ?? -9)) <= 1)).toEqual([true, true, true, true]);
+    await link.click();
     expect(await waitFor("the handler", () => handler.opened()[0])).toBe("https://example.org/nubo/0.4.0");
     expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
   });
