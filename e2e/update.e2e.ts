@@ -136,6 +136,24 @@ describe("a newer version on the release server", () => {
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
   });
 
+  it("holds a close while ready until the installation has failed, then closes", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.release = "broken";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    // The page was still there after the close request: it tried the installation and wrote
+    // both failures before it destroyed the window itself.
+    const output = consoleOutput(app);
+    const installFailed = output.indexOf("更新のインストールに失敗しました Error: binary for the current target not found in the archive");
+    expect(installFailed).toBeGreaterThan(-1);
+    expect(output.indexOf("終了時の更新に失敗しました Error: binary for the current target not found in the archive")).toBeGreaterThan(installFailed);
+    expect(installerRecord(server)).toBeUndefined();
+  });
+
   it("closes plainly while downloading: nothing is installed", async () => {
     const folders = newUserFolders();
     const server = await releaseServer(folders.root, { padding: 2 << 20 });
