@@ -33,6 +33,12 @@ function consoleOutput(app: RunningApp): string {
     .join("");
 }
 
+// The output reaches the file when the page's process writes it out, a little after the page
+// has moved on.
+function consoleLine(app: RunningApp, text: string): Promise<string> {
+  return waitFor(`the console line ${text}`, () => consoleOutput(app).split("\n").find((line) => line.includes(text)));
+}
+
 const card = (app: RunningApp) => app.driver.findElements(By.css("body > [role=status], body > * > [role=status]"));
 
 async function cardText(app: RunningApp): Promise<string | null> {
@@ -175,9 +181,7 @@ describe("a newer version on the release server", () => {
     await waitForCard(app, "更新に失敗しました");
     expect(await cardText(app)).toBe("更新に失敗しましたもう一度お試しください。再試行閉じる");
     await screenshotBothLooks(app, "update-failure");
-    const output = consoleOutput(app);
-    expect(output).toContain("更新のダウンロードに失敗しました");
-    expect(output).toContain("The signature verification failed");
+    expect(await consoleLine(app, "更新のダウンロードに失敗しました")).toContain("The signature verification failed");
 
     server.tampered = false;
     await (await button(app, "再試行")).click();
@@ -196,13 +200,14 @@ describe("a newer version on the release server", () => {
     await waitForCard(app, "アプリを閉じても更新されます");
     await (await button(app, "更新して再起動")).click();
     await waitForCard(app, "更新に失敗しました");
-    expect(consoleOutput(app)).toContain("更新のインストールに失敗しました Error: binary for the current target not found in the archive");
-    expect(consoleOutput(app)).not.toContain("更新のダウンロードに失敗しました");
+    expect(await consoleLine(app, "更新のインストールに失敗しました")).toContain("Error: binary for the current target not found in the archive");
 
     server.release = "good";
     await (await button(app, "再試行")).click();
     await waitForCard(app, "アプリを閉じても更新されます");
     expect({ checks: server.manifestRequests, downloads: server.downloads }).toEqual({ checks: 2, downloads: 2 });
+    // A failure of an installation the user asked for is not a download failure.
+    expect(consoleOutput(app)).not.toContain("更新のダウンロードに失敗しました");
     sendCloseRequest(app.pid);
     expect(await app.exitStatus()).toBe(0);
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
@@ -223,8 +228,7 @@ describe("a check without an update", () => {
     const app = await launchApp({ folders, env });
 
     if (message) {
-      const line = await waitFor("the console message", () => consoleOutput(app).split("\n").find((l) => l.includes("更新チェックに失敗しました")));
-      expect(line).toContain(message);
+      expect(await consoleLine(app, "更新チェックに失敗しました")).toContain(message);
     } else {
       await waitFor("the check", () => (server.manifestRequests > 0 ? true : undefined));
       await app.driver.sleep(1000);
