@@ -16,7 +16,7 @@ export function NoticeCard({ title, onClose, children }: { title: ReactNode; onC
           type="button"
           aria-label="カードを閉じる"
           onClick={onClose}
-          className="shrink-0 cursor-pointer rounded p-1 transition-colors hover:bg-gray-300 dark:hover:bg-gray-700"
+          className="shrink-0 cursor-pointer rounded p-1 transition-[background-color] hover:bg-gray-300 dark:hover:bg-gray-700"
         >
           <CrossIcon size={20} />
         </button>
