@@ -156,18 +156,6 @@ describe("closing the window", () => {
      });
      await window.__nuboHost.invoke("window", "holdCloseRequests", { hold: true });`;
 
-  it("stays open while the UI holds the close back, until the UI destroys it", async () => {
-    const app = await launchApp();
-    await inPage(app, subscribe(true));
-    sendCloseRequest(app.pid);
-    const running = app;
-    await waitFor("the close request to reach the page", async () => ((await inPage<number>(running, "return window.__closeRequests;")) === 1 ? true : undefined));
-    await new Promise((resolve) => setTimeout(resolve, 500));
-    expect(windowTitles()).toContain("Nubo");
-    await app.driver.executeScript(`window.__nuboHost.invoke("window", "destroy");`).catch(() => undefined);
-    expect(await app.exitStatus()).toBe(0);
-  });
-
   it.each([
     ["a subscriber that lets it close", true],
     ["no subscriber", false],

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   storage::StorageService storage;
 
   // Installing an update ends the program at once so that the installer can replace it.
-  update::Updater updater(update::productConfig(), [&storage] { endProcess(storage); });
+  update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
   update::registerUpdater(router, updater);
   desktop::registerNotifications(router, workers);
   storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());

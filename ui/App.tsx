@@ -1,10 +1,19 @@
 import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { TodayHistory } from "../timers/TodayHistory";
+import { UpdateNotice } from "../update/UpdateNotice";
 import { CurrentTaskPanel } from "./CurrentTaskPanel";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
-import { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskTimerStore } from "./stores";
+import {
+  alerts,
+  historyStore,
+  pomodoroStore,
+  settingsDialogStore,
+  settingsStore,
+  taskTimerStore,
+  updaterStore,
+} from "./stores";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
@@ -16,7 +25,9 @@ export function App() {
           <CurrentTaskPanel timer={taskTimerStore} />
         </Panel>
         <hr className="mx-4 h-0.5 shrink-0 border-0 bg-gray-300 transition-colors dark:bg-gray-700" />
-        <Panel className="flex min-h-0 flex-1 flex-col">{/* task list */}</Panel>
+        <Panel className="flex min-h-0 flex-1 flex-col">
+          {/* task list */}
+        </Panel>
       </div>
       <div className="flex w-64 shrink-0 flex-col items-center border-l-4 border-gray-50 transition-colors dark:border-gray-900">
         <Panel>
@@ -30,7 +41,15 @@ export function App() {
         </Panel>
       </div>
       {/* above the columns: the settings dialog, then the update notice */}
-      <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
+      <SettingsDialog
+        dialog={settingsDialogStore}
+        settings={settingsStore}
+        playSound={alerts.playNotificationSound}
+      />
+      <UpdateNotice
+        updater={updaterStore}
+        settingsDialog={settingsDialogStore}
+      />
     </main>
   );
 }

@@ -34,6 +34,60 @@ vi.mock("../tasks/taskStore", async (original) => {
     },
   };
 });
+vi.mock("../timers/historyStore", async (original) => {
+  const real = await original<typeof import("../timers/historyStore")>();
+  return {
+    ...real,
+    createHistoryStore: (...args: Parameters<typeof real.createHistoryStore>) => {
+      events.push(`HistoryStore (theme ${theme()})`);
+      const store = real.createHistoryStore(...args);
+      return {
+        ...store,
+        fetchToday: () => {
+          events.push("fetchToday");
+          return store.fetchToday();
+        },
+      };
+    },
+  };
+});
+vi.mock("../timers/taskTimerStore", async (original) => {
+  const real = await original<typeof import("../timers/taskTimerStore")>();
+  return {
+    ...real,
+    createTaskTimerStore: (...args: Parameters<typeof real.createTaskTimerStore>) => {
+      events.push("TaskTimerStore");
+      return real.createTaskTimerStore(...args);
+    },
+  };
+});
+vi.mock("../timers/pomodoroStore", async (original) => {
+  const real = await original<typeof import("../timers/pomodoroStore")>();
+  return {
+    ...real,
+    createPomodoroStore: (...args: Parameters<typeof real.createPomodoroStore>) => {
+      events.push("PomodoroStore");
+      return real.createPomodoroStore(...args);
+    },
+  };
+});
+vi.mock("../update/updaterStore", async (original) => {
+  const real = await original<typeof import("../update/updaterStore")>();
+  return {
+    ...real,
+    createUpdaterStore: (...args: Parameters<typeof real.createUpdaterStore>) => {
+      events.push("UpdaterStore");
+      const store = real.createUpdaterStore(...args);
+      return {
+        ...store,
+        init: () => {
+          events.push("init");
+          return store.init();
+        },
+      };
+    },
+  };
+});
 vi.mock("./settingsDialogStore", async (original) => {
   const real = await original<typeof import("./settingsDialogStore")>();
   return {
@@ -47,6 +101,9 @@ vi.mock("./settingsDialogStore", async (original) => {
 // The database cannot be opened.
 vi.mock("../storage/taskRepository", () => ({
   taskRepository: { getAll: () => Promise.reject(new Error("unable to open database file")) },
+}));
+vi.mock("../storage/taskHistoryRepository", () => ({
+  taskHistoryRepository: { getToday: () => Promise.reject(new Error("unable to open database file")) },
 }));
 vi.mock("../timers/alerts", () => ({
   chimePlayer: () => ({ volume: 0, currentTime: 0, play: () => Promise.resolve() }),
@@ -89,10 +146,14 @@ describe("UI start-up", () => {
       await import("./main");
     });
     expect(events).toEqual([
+      "sound player",
+      "HistoryStore (theme none)",
       "SettingsStore (theme none)",
       "TaskStore (theme dark)",
+      "TaskTimerStore",
+      "PomodoroStore",
       "SettingsDialogStore",
-      "sound player",
+      "UpdaterStore",
       // StrictMode draws twice in development
       "App drawn (theme dark, taskListSettings gone)",
       "App drawn (theme dark, taskListSettings gone)",
@@ -112,7 +173,7 @@ describe("UI start-up", () => {
     vi.advanceTimersToNextFrame();
     vi.runAllTimers();
     // The failed read of the tasks stopped nothing, and nothing ran twice.
-    expect(events.slice(6)).toEqual(["fetchAll", "ensureNotificationPermission"]);
+    expect(events.slice(10)).toEqual(["fetchAll", "fetchToday", "init", "ensureNotificationPermission"]);
     expect(String(error.mock.calls[0]?.[0])).toBe('Start-up action "fetchAll" failed:');
     expect(localStorage.getItem("settings")).toBe('{"state":{"theme":"dark"},"version":0}');
   });

@@ -8,7 +8,7 @@ import "./automationHandle";
 import { removePreference } from "./preferenceStorage";
 import { onceAfterPaint, runStartupActions } from "./startup";
 // Creating the stores, in their fixed order, applies the stored theme before anything is drawn.
-import { alerts, historyStore, taskStore } from "./stores";
+import { alerts, historyStore, taskStore, updaterStore } from "./stores";
 
 // A key an earlier version wrote; nothing reads it any more.
 removePreference("taskListSettings");
@@ -17,8 +17,11 @@ const startWhenShown = onceAfterPaint(() => {
   void runStartupActions([
     ["fetchAll", () => taskStore.fetchAll()],
     ["fetchToday", () => historyStore.fetchToday()],
-    // the update flow: init of UpdaterStore, third
-    ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
+    ["init", () => updaterStore.init()],
+    [
+      "ensureNotificationPermission",
+      () => alerts.ensureNotificationPermission(),
+    ],
   ]);
 });
 

@@ -61,7 +61,7 @@ export interface RunningApp {
 
 const recorderScript = `#!/bin/sh
 # Runs the program as the driver's browser and records how it ended.
-"$NUBO_E2E_PROGRAM" "$@" 2>>"$NUBO_E2E_EXIT_FILE.log" &
+"$NUBO_E2E_PROGRAM" "$@" >>"$NUBO_E2E_EXIT_FILE.log" 2>&1 &
 child=$!
 echo $child > "$NUBO_E2E_EXIT_FILE.pid"
 trap 'kill -TERM $child 2>/dev/null' TERM INT

@@ -82,6 +82,9 @@ MainWindow::MainWindow(const resources::Table& resources, bridge::Dispatcher& di
   g_object_unref(policies);
   if (settings.allowAutomation) {
     g_signal_connect(context_.get(), "automation-started", G_CALLBACK(lendViewToAutomation), view_);
+    // The page's diagnostic console goes to standard output, where a test can read what the UI
+    // reported before the driver could reach the page.
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view_), TRUE);
   }
   confineToApp(view_);
 

@@ -1,5 +1,6 @@
 import { useRef, useSyncExternalStore } from "react";
 
+import { ReleaseNotes } from "../../update/ReleaseNotes";
 import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
 import { DialogSection } from "./DialogSection";
@@ -36,7 +37,8 @@ export function SettingsDialog({
         pressedOnOverlay.current = event.target === event.currentTarget;
       }}
       onClick={(event) => {
-        if (event.target === event.currentTarget && pressedOnOverlay.current) dialog.close();
+        if (event.target === event.currentTarget && pressedOnOverlay.current)
+          dialog.close();
       }}
     >
       <div
@@ -81,7 +83,7 @@ export function SettingsDialog({
             <PomodoroSteppers settings={settings} state={state} />
           </DialogSection>
           <DialogSection dialog={dialog} targetName="releaseNote">
-            {/* release notes */}
+            <ReleaseNotes />
           </DialogSection>
         </div>
       </div>

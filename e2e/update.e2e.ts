@@ -1,0 +1,344 @@
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import path from "node:path";
+
+import { createElement } from "react";
+import { renderToStaticMarkup } from "react-dom/server";
+import { By, type WebElement } from "selenium-webdriver";
+import { afterEach, describe, expect, it } from "vitest";
+
+import { ReleaseNotes } from "../update/ReleaseNotes";
+import { type RunningApp, launchApp, newUserFolders, quitLaunchedApps, saveScreenshot, waitForFrame } from "./harness/app";
+import { installFakeLinkHandler, sendCloseRequest } from "./harness/desktop";
+import { freePort, waitFor } from "./harness/processes";
+import { type ReleaseServer, startReleaseServer } from "./harness/releaseServer";
+
+const servers: ReleaseServer[] = [];
+afterEach(async () => {
+  await quitLaunchedApps();
+  for (const server of servers.splice(0)) await server.close();
+});
+
+async function releaseServer(folder: string, options: { padding?: number } = {}): Promise<ReleaseServer> {
+  const server = await startReleaseServer(path.join(folder, "release-server"), options);
+  servers.push(server);
+  return server;
+}
+
+// What the page wrote to its diagnostic console (the automation build sends it to the output
+// that the harness records).
+function consoleOutput(app: RunningApp): string {
+  return readdirSync(app.folders.root)
+    .filter((name) => /^exit-\d+\.log$/.test(name))
+    .map((name) => readFileSync(path.join(app.folders.root, name), "utf8"))
+    .join("");
+}
+
+// The output reaches the file when the page's process writes it out, a little after the page
+// has moved on.
+function consoleLine(app: RunningApp, text: string): Promise<string> {
+  return waitFor(`the console line ${text}`, () => consoleOutput(app).split("\n").find((line) => line.includes(text)));
+}
+
+const card = (app: RunningApp) => app.driver.findElements(By.css("body > [role=status], body > * > [role=status]"));
+
+async function cardText(app: RunningApp): Promise<string | null> {
+  const [found] = await card(app);
+  return found ? await found.getText() : null;
+}
+
+async function waitForCard(app: RunningApp, text: string, timeoutMs = 20_000): Promise<void> {
+  await waitFor(`a card saying ${text}`, async () => ((await cardText(app))?.includes(text) ? true : undefined), timeoutMs);
+  await waitForFrame(app.driver);
+}
+
+function button(app: RunningApp, name: string): Promise<WebElement> {
+  return app.driver.findElement(By.xpath(`//button[normalize-space()='${name}' or @aria-label='${name}']`));
+}
+
+async function barWidth(app: RunningApp): Promise<number> {
+  return app.driver.executeScript<number>(`return parseFloat(document.querySelector("[role=progressbar]")?.style.width ?? "-1");`);
+}
+
+// Both looks of what the window shows now.
+async function screenshotBothLooks(app: RunningApp, name: string): Promise<void> {
+  for (const theme of ["light", "dark"]) {
+    await app.driver.executeScript(`document.documentElement.setAttribute("data-theme", arguments[0]);`, theme);
+    await app.driver.sleep(1000); // the colour fades, nested ones included
+    await waitForFrame(app.driver);
+    await saveScreenshot(app, `${name}-${theme}`);
+  }
+  await app.driver.executeScript(`document.documentElement.setAttribute("data-theme", "system");`);
+}
+
+const installerArguments = "/P\n/R\n/UPDATE\n/ARGS\n--automation\n";
+
+function installerRecord(server: ReleaseServer): string | undefined {
+  return existsSync(server.installerRecord) ? readFileSync(server.installerRecord, "utf8") : undefined;
+}
+
+describe("a newer version on the release server", () => {
+  it("downloads with a moving progress card, and 更新して再起動 starts the installer and ends Nubo", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root, { padding: 3 << 20 });
+    server.pace = { pieceBytes: 32 << 10, pauseMs: 80 };
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "更新があります (v0.5.0)");
+    const first = await waitFor("the bar to start", async () => ((await barWidth(app)) > 0 ? barWidth(app) : undefined));
+    expect(await cardText(app)).toMatch(/ダウンロード中\.\.\. \d+\.\d MB \/ 3\.0 MB/);
+    // 320 px wide, 16 px from the bottom and the right edge of the 800 × 600 window.
+    const [shown] = await card(app);
+    const rect = await shown?.getRect();
+    expect(rect && { width: rect.width, right: rect.x + rect.width, bottom: rect.y + rect.height }).toEqual({ width: 320, right: 784, bottom: 584 });
+    await screenshotBothLooks(app, "update-progress");
+    const later = await waitFor("the bar to move on", async () => {
+      const width = await barWidth(app);
+      return width > first + 10 ? width : undefined;
+    });
+    expect(later).toBeLessThanOrEqual(100);
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await screenshotBothLooks(app, "update-ready");
+    expect(installerRecord(server)).toBeUndefined();
+    await (await button(app, "更新して再起動")).click();
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+    expect(server.downloads).toBe(1);
+  });
+
+  it("after a press during the download, waits and installs as soon as the download ends", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root, { padding: 2 << 20 });
+    server.pace = { pieceBytes: 16 << 10, pauseMs: 50 };
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "ダウンロード中...");
+    await (await button(app, "更新して再起動")).click();
+    await waitForCard(app, "ダウンロードが終わり次第、再起動します");
+    expect(await app.driver.findElements(By.xpath("//button[normalize-space()='更新して再起動']"))).toHaveLength(0);
+    await screenshotBothLooks(app, "update-install-on-ready");
+    expect(installerRecord(server)).toBeUndefined();
+
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+  });
+
+  it("keeps downloading behind a closed card, and closing the window once ready installs", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root, { padding: 2 << 20 });
+    server.pace = { pieceBytes: 32 << 10, pauseMs: 60 };
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "ダウンロード中...");
+    await (await button(app, "カードを閉じる")).click();
+    await waitFor("the card to go", async () => ((await card(app)).length === 0 ? true : undefined));
+    expect(server.sent).toBe(0);
+    await waitFor("the download to be sent", () => (server.sent === 1 ? true : undefined));
+    await app.driver.sleep(1500); // the signature check of the received file
+    expect(await card(app)).toHaveLength(0);
+
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+  });
+
+  it("holds a close while ready until the installation has failed, then closes", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.release = "broken";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    // The page was still there after the close request: it tried the installation and wrote
+    // both failures before it destroyed the window itself.
+    const output = consoleOutput(app);
+    const installFailed = output.indexOf("更新のインストールに失敗しました Error: binary for the current target not found in the archive");
+    expect(installFailed).toBeGreaterThan(-1);
+    expect(output.indexOf("終了時の更新に失敗しました Error: binary for the current target not found in the archive")).toBeGreaterThan(installFailed);
+    expect(installerRecord(server)).toBeUndefined();
+  });
+
+  it("closes plainly while downloading: nothing is installed", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root, { padding: 2 << 20 });
+    server.pace = { pieceBytes: 16 << 10, pauseMs: 100 };
+    const app = await launchApp({ folders, env: server.appEnvironment });
+    await waitForCard(app, "ダウンロード中...");
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(installerRecord(server)).toBeUndefined();
+  });
+
+  it("shows the failure card for a file changed after signing, and 再試行 succeeds once it is mended", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.tampered = true;
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "更新に失敗しました");
+    expect(await cardText(app)).toBe("更新に失敗しましたもう一度お試しください。再試行閉じる");
+    await screenshotBothLooks(app, "update-failure");
+    expect(await consoleLine(app, "更新のダウンロードに失敗しました")).toContain("The signature verification failed");
+
+    server.tampered = false;
+    await (await button(app, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    expect(server.downloads).toBe(2);
+    await (await button(app, "更新して再起動")).click();
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+  });
+  it("shows the failure card when the installation fails, and 再試行 checks and downloads again", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.release = "broken";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app, "更新して再起動")).click();
+    await waitForCard(app, "更新に失敗しました");
+    expect(await consoleLine(app, "更新のインストールに失敗しました")).toContain("Error: binary for the current target not found in the archive");
+
+    server.release = "good";
+    await (await button(app, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    expect({ checks: server.manifestRequests, downloads: server.downloads }).toEqual({ checks: 2, downloads: 2 });
+    // A failure of an installation the user asked for is not a download failure.
+    expect(consoleOutput(app)).not.toContain("更新のダウンロードに失敗しました");
+    sendCloseRequest(app.pid);
+    expect(await app.exitStatus()).toBe(0);
+    expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
+  });
+});
+
+describe("a check without an update", () => {
+  it.each([
+    ["a 204 answer", "204", null],
+    ["a 404 answer", "404", "Could not fetch a valid release JSON from the remote"],
+    ["an unreachable server", "unreachable", "Couldn't connect to server"],
+  ] as const)("%s shows no card", async (_, answer, message) => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    const env = { ...server.appEnvironment };
+    if (answer === "unreachable") env.NUBO_TEST_UPDATE_ENDPOINT = `https://127.0.0.1:${String(await freePort())}/releases/latest.json`;
+    else server.manifestAnswer = answer;
+    const app = await launchApp({ folders, env });
+
+    if (message) {
+      expect(await consoleLine(app, "更新チェックに失敗しました")).toContain(message);
+    } else {
+      await waitFor("the check", () => (server.manifestRequests > 0 ? true : undefined));
+      await app.driver.sleep(1000);
+      expect(consoleOutput(app)).not.toContain("更新");
+    }
+    expect(await card(app)).toHaveLength(0);
+    expect(server.downloads).toBe(0);
+  });
+});
+
+describe("after an update", () => {
+  it("greets once with the running version and leads to the release notes", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.manifestAnswer = "204";
+    const env = server.appEnvironment;
+
+    const first = await launchApp({ folders, env });
+    expect(await cardText(first)).toBeNull();
+    await waitFor("the version to be noted", async () =>
+      (await first.driver.executeScript(`return localStorage.getItem("nubo:lastVersion");`)) === "0.4.0" ? true : undefined,
+    );
+    await first.driver.executeScript(`localStorage.setItem("nubo:lastVersion", "0.3.0");`);
+    sendCloseRequest(first.pid);
+    expect(await first.exitStatus()).toBe(0);
+
+    const second = await launchApp({ folders, env });
+    await waitForCard(second, "バージョン 0.4.0 に更新しました");
+    expect(await cardText(second)).toBe("バージョン 0.4.0 に更新しました更新内容を見る");
+    expect(await second.driver.executeScript(`return localStorage.getItem("nubo:lastVersion");`)).toBe("0.4.0");
+    await screenshotBothLooks(second, "update-post-update");
+    await (await button(second, "更新内容を見る")).click();
+    await waitFor("the card to go", async () => ((await card(second)).length === 0 ? true : undefined));
+    sendCloseRequest(second.pid);
+    expect(await second.exitStatus()).toBe(0);
+
+    const third = await launchApp({ folders, env });
+    await waitFor("the check", () => (server.manifestRequests >= 3 ? true : undefined));
+    await third.driver.sleep(500);
+    expect(await card(third)).toHaveLength(0);
+  });
+});
+
+// The release notes as the renderer draws them, placed into the real window on a panel like
+// the settings dialog's, so they are drawn with the program's own styles and clicked through
+// its own link rule.
+async function showReleaseNotes(app: RunningApp, note?: string): Promise<void> {
+  const markup = renderToStaticMarkup(createElement(ReleaseNotes, note === undefined ? {} : { note }));
+  await app.driver.executeScript(
+    `const panel = document.createElement("div");
+     panel.id = "release-notes-probe";
+     panel.className = "bg-gray-200 transition-colors dark:bg-surface-dark";
+     panel.style.cssText = "position: fixed; top: 16px; left: 16px; width: 384px; padding: 24px; border-radius: 16px; box-shadow: 0 25px 50px -12px rgb(0 0 0 / 0.25);";
+     panel.innerHTML = arguments[0];
+     document.body.append(panel);`,
+    markup,
+  );
+  await waitForFrame(app.driver);
+}
+
+describe("the release notes", () => {
+  it("are drawn in both looks", async () => {
+    const folders = newUserFolders();
+    const server = await releaseServer(folders.root);
+    server.manifestAnswer = "204";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+    await showReleaseNotes(app);
+    const style = await app.driver.executeScript<Record<string, string>>(
+      `const [row, note] = document.getElementById("release-notes-probe").firstElementChild.children;
+       const css = (element) => getComputedStyle(element);
+       const h2 = css(note.querySelector("h2")), ul = css(note.querySelector("ul")), li = css(note.querySelector("li"));
+       return {
+         heading: css(row.children[0]).fontSize + " " + css(row.children[0]).fontWeight,
+         date: row.children[2].textContent + " " + css(row.children[2]).fontSize,
+         h2: [h2.fontSize, h2.fontWeight, h2.marginTop, h2.marginBottom].join(" "),
+         ul: [ul.listStyleType, ul.paddingLeft, ul.marginTop, ul.marginBottom].join(" "),
+         li: li.fontSize,
+       };`,
+    );
+    expect(style).toEqual({
+      heading: "16px 600",
+      date: "2026年9月23日 12px",
+      h2: "16px 700 8px 4px",
+      ul: "disc 20px 8px 8px",
+      li: "14px",
+    });
+    await screenshotBothLooks(app, "update-release-notes");
+  });
+
+  it("open a link through the desktop's handler, not in the window", async () => {
+    const folders = newUserFolders();
+    const handler = installFakeLinkHandler(folders);
+    const server = await releaseServer(folders.root);
+    server.manifestAnswer = "204";
+    const app = await launchApp({ folders, env: server.appEnvironment });
+    await showReleaseNotes(app, "---\r\nversion: 0.4.0\r\n---\r\n\r\n詳しくは [こちら](https://example.org/nubo/0.4.0) をご覧ください。\r\n");
+    const link = await app.driver.findElement(By.linkText("こちら"));
+    expect(await link.getCssValue("font-size")).toBe("14px");
+    // blue-600, oklch(54.6% .245 262.881), compared as the pixels the engine draws for it
+    const pixels = await app.driver.executeScript<number[][]>(
+      `const context = document.createElement("canvas").getContext("2d");
+       return [arguments[0], "oklch(54.6% .245 262.881)"].map((color) => {
+         context.fillStyle = color; context.fillRect(0, 0, 1, 1); return [...context.getImageData(0, 0, 1, 1).data];
+       });`,
+      await link.getCssValue("color"),
+    );
+    const [drawn = [], expected = []] = pixels;
+    expect(drawn.map((channel, index) => Math.abs(channel - (expected[index] ?? -9)) <= 1)).toEqual([true, true, true, true]);
+    await link.click();
+    expect(await waitFor("the handler", () => handler.opened()[0])).toBe("https://example.org/nubo/0.4.0");
+    expect(await app.driver.getCurrentUrl()).toBe("nubo://localhost/index.html");
+  });
+});

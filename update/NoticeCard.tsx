@@ -1,0 +1,27 @@
+import type { ReactNode } from "react";
+
+import { CrossIcon } from "./CrossIcon";
+
+// The frame every card of the update notice shares: fixed in the bottom right corner, above
+// everything else in the window, the settings dialog included.
+export function NoticeCard({ title, onClose, children }: { title: ReactNode; onClose: () => void; children?: ReactNode }) {
+  return (
+    <div
+      role="status"
+      className="fixed right-4 bottom-4 z-[100] w-80 max-w-[calc(100vw-32px)] rounded-2xl border border-gray-200 bg-gray-50 p-4 shadow-[0_25px_50px_-12px_rgb(0_0_0/0.25)] transition-colors dark:border-gray-700 dark:bg-gray-800"
+    >
+      <div className="flex items-center gap-2">
+        <div className="min-w-0 flex-1 font-bold">{title}</div>
+        <button
+          type="button"
+          aria-label="カードを閉じる"
+          onClick={onClose}
+          className="shrink-0 cursor-pointer rounded p-1 transition-[background-color] hover:bg-gray-300 dark:hover:bg-gray-700"
+        >
+          <CrossIcon size={20} />
+        </button>
+      </div>
+      {children !== undefined && <div className="mt-2">{children}</div>}
+    </div>
+  );
+}
