@@ -2,9 +2,10 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { App } from "./App";
+import { exposeToAutomation } from "./automation";
 import { webPreferenceStorage } from "./preferenceStorage";
 import { runStartupActions } from "./startup";
-import { alerts, taskStore } from "./stores";
+import { alerts, settingsStore, taskStore } from "./stores";
 import "./index.css";
 
 // A key an earlier version wrote; nothing reads it any more.
@@ -13,6 +14,8 @@ try {
 } catch (error) {
   console.warn("Could not remove an obsolete preference:", error);
 }
+
+exposeToAutomation({ settingsStore, taskStore });
 
 const root = document.getElementById("root");
 if (root) {

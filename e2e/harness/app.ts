@@ -60,8 +60,9 @@ export interface RunningApp {
 }
 
 const recorderScript = `#!/bin/sh
-# Runs the program as the driver's browser and records how it ended.
-"$NUBO_E2E_PROGRAM" "$@" 2>>"$NUBO_E2E_EXIT_FILE.log" &
+# Runs the program as the driver's browser and records how it ended; its output (with the
+# page's console, which the automation build echoes) goes to the log beside the exit file.
+"$NUBO_E2E_PROGRAM" "$@" >>"$NUBO_E2E_EXIT_FILE.log" 2>&1 &
 child=$!
 echo $child > "$NUBO_E2E_EXIT_FILE.pid"
 trap 'kill -TERM $child 2>/dev/null' TERM INT
