@@ -1,11 +1,14 @@
 // What the task store shows for a list: the list with its derived fields, the visible rows and
 // the remembered view ids, brought up to date after each change at a cost that follows the
 // change. An edit of one record that leaves the tree's shape alone (a title, a mark) touches
-// only that record's places; anything else is recomputed over the whole list.
+// only that record's places. Any other change is worked out over the stretch of records it
+// replaced; the rows and ids before and after that stretch are taken over from the previous
+// state, which only needs them counted.
 import { replacedIndex } from "./actions/listEdit";
+import { changedWindow, enclosingTasks, refreshDerivedIn } from "./changedWindow";
 import { indexOfTask } from "./queries";
 import type { Task, TaskList } from "./task";
-import { refreshDerived, visibilityIds, visibleTasks } from "./tree";
+import { visibilityIds, visibleTasks } from "./tree";
 
 export interface TaskViewState {
   taskList: TaskList;
@@ -33,10 +36,6 @@ function sameShape(before: Task, after: Task): boolean {
   );
 }
 
-function sameItems<T>(a: readonly T[], b: readonly T[]): boolean {
-  return a.length === b.length && a.every((item, k) => item === b[k]);
-}
-
 /** The state after the list changed from the previous state's list; `list` may have stale derived fields. */
 export function nextViewState(previous: TaskViewState, list: TaskList): TaskViewState {
   const i = replacedIndex(previous.taskList, list);
@@ -46,12 +45,7 @@ export function nextViewState(previous: TaskViewState, list: TaskList): TaskView
     return { ...previous, taskList: list, visibleTaskList: withRecord(previous.visibleTaskList, before, after) };
   }
 
-  const next = viewState(refreshDerived(list));
-  // Unchanged rows and id lists keep their identity, so that nothing that watches them sees a change.
-  if (sameItems(next.visibleTaskList, previous.visibleTaskList)) next.visibleTaskList = previous.visibleTaskList;
-  if (sameItems(next.hiddenTaskIds, previous.hiddenTaskIds)) next.hiddenTaskIds = previous.hiddenTaskIds;
-  if (sameItems(next.collapsedTaskIds, previous.collapsedTaskIds)) next.collapsedTaskIds = previous.collapsedTaskIds;
-  return next;
+  return acrossWindow(previous, list);
 }
 
 // The visible rows with the record replaced where it is shown; the same rows when it is not.
@@ -61,4 +55,112 @@ function withRecord(visible: TaskList, before: Task, after: Task): TaskList {
   const updated = visible.slice();
   updated[vi] = after;
   return updated;
+}
+
+// Below a hidden or a collapsed task nothing deeper is shown: the depth below which rows are
+// skipped while walking the list, if any.
+type Skip = number | undefined;
+
+/** Walks the records in [from, to) from the skip state given, adding the shown ones; the skip state after them. */
+function visibleIn(list: TaskList, from: number, to: number, skip: Skip, shown: Task[]): Skip {
+  for (let k = from; k < to; k++) {
+    const task = list[k] as Task;
+    if (skip !== undefined && task.depth > skip) continue;
+    skip = task.hidden || task.collapsed ? task.depth : undefined;
+    if (!task.hidden) shown.push(task);
+  }
+  return skip;
+}
+
+// The skip state entering a position is set by the shallowest hidden or collapsed task among
+// those enclosing it (listed nearest first, so from deep to shallow).
+function skipEntering(list: TaskList, enclosing: readonly number[]): Skip {
+  let skip: Skip;
+  for (const k of enclosing) {
+    const task = list[k] as Task;
+    if (task.hidden || task.collapsed) skip = task.depth;
+  }
+  return skip;
+}
+
+interface Counts {
+  shown: number;
+  hidden: number;
+  collapsed: number;
+}
+
+// How many of the previous state's rows, hidden ids and collapsed ids belong to the records in
+// [from, to), walked forwards or backwards against the rows from that end.
+function countRows(list: TaskList, visible: TaskList, from: number, to: number, backwards: boolean): Counts {
+  const counts = { shown: 0, hidden: 0, collapsed: 0 };
+  for (let step = 0; step < to - from; step++) {
+    const task = list[backwards ? to - 1 - step : from + step] as Task;
+    if (visible[backwards ? visible.length - 1 - counts.shown : counts.shown] === task) counts.shown++;
+    if (task.hidden) counts.hidden++;
+    if (task.collapsed) counts.collapsed++;
+  }
+  return counts;
+}
+
+function idsIn(list: TaskList, from: number, to: number, flag: "hidden" | "collapsed"): string[] {
+  const ids: string[] = [];
+  for (let k = from; k < to; k++) if ((list[k] as Task)[flag]) ids.push((list[k] as Task).id);
+  return ids;
+}
+
+function hiddenRootsIn(list: TaskList, from: number, to: number): number {
+  let count = 0;
+  for (let k = from; k < to; k++) if ((list[k] as Task).hidden && (list[k] as Task).parent_id === null) count++;
+  return count;
+}
+
+// Unchanged rows and id lists keep their identity, so that nothing that watches them sees a change.
+function spliced<T>(previous: readonly T[], headCount: number, tailCount: number, middle: T[]): readonly T[] {
+  const oldMiddle = previous.length - headCount - tailCount;
+  if (middle.length === oldMiddle && middle.every((item, k) => item === previous[headCount + k])) return previous;
+  return previous.slice(0, headCount).concat(middle, previous.slice(previous.length - tailCount));
+}
+
+function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
+  const before = previous.taskList;
+  const window = changedWindow(before, raw);
+  const list = refreshDerivedIn(before, raw, window);
+  const { start, oldEnd, newEnd } = window;
+  const enclosing = enclosingTasks(list, start);
+  const head = countRows(before, previous.visibleTaskList, 0, start, false);
+  const tail = countRows(before, previous.visibleTaskList, oldEnd, before.length, true);
+
+  // Rows: the stretch's own, and those after it again only when it changed what they inherit.
+  const middle: Task[] = [];
+  const skipAfter = visibleIn(list, start, newEnd, skipEntering(list, enclosing), middle);
+  const skipAfterBefore = visibleIn(before, start, oldEnd, skipEntering(before, enclosing), []);
+  let visible = previous.visibleTaskList;
+  let tailShown = tail.shown;
+  if (skipAfter !== skipAfterBefore) {
+    visibleIn(list, newEnd, list.length, skipAfter, middle);
+    tailShown = 0;
+  }
+  visible = spliced(visible, head.shown, tailShown, middle);
+  // Enclosing tasks whose derived fields changed are shown as their new records.
+  const renewed = enclosing.filter((k) => list[k] !== before[k]);
+  for (const k of renewed) {
+    const shownAt = head.shown > 0 ? visible.lastIndexOf(before[k] as Task, head.shown - 1) : -1;
+    if (shownAt < 0) continue;
+    const rows = visible.slice();
+    rows[shownAt] = list[k] as Task;
+    visible = rows;
+  }
+
+  // Ids: the enclosing tasks lose their collapsed mark only by losing their last child.
+  let collapsedTaskIds = spliced(previous.collapsedTaskIds, head.collapsed, tail.collapsed, idsIn(list, start, newEnd, "collapsed"));
+  const uncollapsed = new Set(renewed.filter((k) => before[k]?.collapsed && !list[k]?.collapsed).map((k) => list[k]?.id));
+  if (uncollapsed.size > 0) collapsedTaskIds = collapsedTaskIds.filter((id) => !uncollapsed.has(id));
+
+  return {
+    taskList: list,
+    visibleTaskList: visible,
+    hiddenTaskIds: spliced(previous.hiddenTaskIds, head.hidden, tail.hidden, idsIn(list, start, newEnd, "hidden")) as string[],
+    collapsedTaskIds: collapsedTaskIds as string[],
+    hiddenRootCount: previous.hiddenRootCount - hiddenRootsIn(before, start, oldEnd) + hiddenRootsIn(list, start, newEnd),
+  };
 }
