@@ -72,8 +72,10 @@ describe("a hard kill of the whole program while the user types", () => {
     await app.driver.sleep(4_000);
     const record = await typingRecord(app);
     const killedAt = Date.now();
-    killWholeProgram(app);
+    await killWholeProgram(app);
     expect(record.changes.length).toBeGreaterThan(40);
+    // Acknowledged means written: no write had failed.
+    expect(programLog(app)).not.toContain("Failed to sync");
 
     const restarted = await launchApp({ folders: app.folders });
     await waitForTasks(restarted);

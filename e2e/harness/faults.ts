@@ -1,5 +1,5 @@
 // Helpers for the fault tests: the page's stores, the program's own output, killing it hard.
-import { readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 
 import { type RunningApp } from "./app";
@@ -36,7 +36,9 @@ export async function waitForLog(app: RunningApp, text: string, timeoutMs = 20_0
 
 // Kills the program and every process below it at once, as a crash or a power cut of the
 // session would, without giving any of them a chance to finish a write.
-export function killWholeProgram(app: RunningApp): void {
+// Returns once they are gone, so that nothing of them (the name on the session bus among it)
+// is left for a restart to meet.
+export async function killWholeProgram(app: RunningApp): Promise<void> {
   const members = processTree(app.pid);
   for (const member of members) {
     try {
@@ -45,6 +47,7 @@ export function killWholeProgram(app: RunningApp): void {
       // already ended
     }
   }
+  await waitFor("the killed processes to be gone", () => (members.every((member) => !existsSync(`/proc/${member}`)) ? true : undefined));
 }
 
 export function databaseFile(app: RunningApp): string {
