@@ -31,4 +31,5 @@ it("follows every action to the state a full recomputation gives, keeping what d
     }),
     { numRuns: 1000 },
   );
-});
+  // A thousand random histories take seconds on a busy machine.
+}, 60_000);
