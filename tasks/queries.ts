@@ -14,8 +14,21 @@ export function indexOfTask(list: TaskList, id: string): number {
     if (list[known[1]]?.id === id) return known[1];
   }
   const i = list.findIndex((task) => task.id === id);
-  if (i >= 0) lastFound.set(id, [i, known?.[0] ?? i]);
+  if (i >= 0) remember(id, i);
   return i;
+}
+
+function remember(id: string, i: number): void {
+  const known = lastFound.get(id);
+  if (known?.[0] !== i) lastFound.set(id, [i, known?.[0] ?? i]);
+}
+
+/** Notes where the tasks in [from, to) of the list are, so that looking them up next needs no scan. */
+export function rememberPositions(list: TaskList, from: number, to: number): void {
+  for (let k = from; k < to; k++) {
+    const task = list[k];
+    if (task !== undefined) remember(task.id, k);
+  }
 }
 
 /** From i, the last index reached while the following tasks are deeper than depth. */

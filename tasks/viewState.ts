@@ -6,7 +6,7 @@
 // state, which only needs them counted.
 import { replacedIndex } from "./actions/listEdit";
 import { changedWindow, enclosingTasks, refreshDerivedIn } from "./changedWindow";
-import { indexOfTask } from "./queries";
+import { indexOfTask, rememberPositions } from "./queries";
 import type { Task, TaskList } from "./task";
 import { visibilityIds, visibleTasks } from "./tree";
 
@@ -134,6 +134,7 @@ function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   const middle: Task[] = [];
   const skipAfter = visibleIn(list, start, newEnd, skipEntering(list, enclosing), middle);
   const skipAfterBefore = visibleIn(before, start, oldEnd, skipEntering(before, enclosing), []);
+  const shownInStretch = middle.length;
   let visible = previous.visibleTaskList;
   let tailShown = tail.shown;
   if (skipAfter !== skipAfterBefore) {
@@ -150,6 +151,10 @@ function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
     rows[shownAt] = list[k] as Task;
     visible = rows;
   }
+
+  // The next edit most likely goes to a task the change just placed (a new row, a moved one).
+  rememberPositions(list, start, newEnd);
+  rememberPositions(visible, head.shown, head.shown + shownInStretch);
 
   // Ids: the enclosing tasks lose their collapsed mark only by losing their last child.
   let collapsedTaskIds = spliced(previous.collapsedTaskIds, head.collapsed, tail.collapsed, idsIn(list, start, newEnd, "collapsed"));
