@@ -12,15 +12,6 @@ export interface ChangedWindow {
   newEnd: number;
 }
 
-export function changedWindow(before: TaskList, after: TaskList): ChangedWindow {
-  const shorter = Math.min(before.length, after.length);
-  let start = 0;
-  while (start < shorter && before[start] === after[start]) start++;
-  let same = 0;
-  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
-  return { start, oldEnd: before.length - same, newEnd: after.length - same };
-}
-
 /** The task just before `at` and the tasks whose blocks enclose it, nearest first (indices). */
 export function enclosingTasks(list: TaskList, at: number): number[] {
   const chain: number[] = [];

@@ -5,7 +5,7 @@
 // replaced; the rows and ids before and after that stretch are taken over from the previous
 // state, which only needs them counted.
 import { replacedIndex } from "./actions/listEdit";
-import { changedWindow, enclosingTasks, refreshDerivedIn } from "./changedWindow";
+import { type ChangedWindow, enclosingTasks, refreshDerivedIn } from "./changedWindow";
 import { indexOfTask, rememberPositions } from "./queries";
 import type { Task, TaskList } from "./task";
 import { visibilityIds, visibleTasks } from "./tree";
@@ -89,17 +89,33 @@ interface Counts {
   collapsed: number;
 }
 
-// How many of the previous state's rows, hidden ids and collapsed ids belong to the records in
-// [from, to), walked forwards or backwards against the rows from that end.
-function countRows(list: TaskList, visible: TaskList, from: number, to: number, backwards: boolean): Counts {
-  const counts = { shown: 0, hidden: 0, collapsed: 0 };
-  for (let step = 0; step < to - from; step++) {
-    const task = list[backwards ? to - 1 - step : from + step] as Task;
-    if (visible[backwards ? visible.length - 1 - counts.shown : counts.shown] === task) counts.shown++;
-    if (task.hidden) counts.hidden++;
-    if (task.collapsed) counts.collapsed++;
+/**
+ * The stretch a change replaced, found by walking in from both ends over the records that
+ * stayed the very same; on the way, how many of the previous state's rows, hidden ids and
+ * collapsed ids belong to the records before it (head) and after it (tail).
+ */
+function changedStretch(before: TaskList, after: TaskList, visible: TaskList) {
+  const shorter = Math.min(before.length, after.length);
+  const head: Counts = { shown: 0, hidden: 0, collapsed: 0 };
+  let start = 0;
+  for (; start < shorter; start++) {
+    const task = before[start] as Task;
+    if (task !== after[start]) break;
+    if (visible[head.shown] === task) head.shown++;
+    if (task.hidden) head.hidden++;
+    if (task.collapsed) head.collapsed++;
   }
-  return counts;
+  const tail: Counts = { shown: 0, hidden: 0, collapsed: 0 };
+  let same = 0;
+  for (; same < shorter - start; same++) {
+    const task = before[before.length - 1 - same] as Task;
+    if (task !== after[after.length - 1 - same]) break;
+    if (visible[visible.length - 1 - tail.shown] === task) tail.shown++;
+    if (task.hidden) tail.hidden++;
+    if (task.collapsed) tail.collapsed++;
+  }
+  const window: ChangedWindow = { start, oldEnd: before.length - same, newEnd: after.length - same };
+  return { window, head, tail };
 }
 
 function idsIn(list: TaskList, from: number, to: number, flag: "hidden" | "collapsed"): string[] {
@@ -115,20 +131,27 @@ function hiddenRootsIn(list: TaskList, from: number, to: number): number {
 }
 
 // Unchanged rows and id lists keep their identity, so that nothing that watches them sees a change.
+// A short middle is spliced into one copy of the list; a long one (more than a call takes as
+// arguments) is joined from the pieces.
+const LONGEST_SPLICE = 10_000;
+
 function spliced<T>(previous: readonly T[], headCount: number, tailCount: number, middle: T[]): readonly T[] {
   const oldMiddle = previous.length - headCount - tailCount;
   if (middle.length === oldMiddle && middle.every((item, k) => item === previous[headCount + k])) return previous;
-  return previous.slice(0, headCount).concat(middle, previous.slice(previous.length - tailCount));
+  if (middle.length > LONGEST_SPLICE) {
+    return previous.slice(0, headCount).concat(middle, previous.slice(previous.length - tailCount));
+  }
+  const joined = previous.slice();
+  joined.splice(headCount, oldMiddle, ...middle);
+  return joined;
 }
 
 function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   const before = previous.taskList;
-  const window = changedWindow(before, raw);
+  const { window, head, tail } = changedStretch(before, raw, previous.visibleTaskList);
   const list = refreshDerivedIn(before, raw, window);
   const { start, oldEnd, newEnd } = window;
   const enclosing = enclosingTasks(list, start);
-  const head = countRows(before, previous.visibleTaskList, 0, start, false);
-  const tail = countRows(before, previous.visibleTaskList, oldEnd, before.length, true);
 
   // Rows: the stretch's own, and those after it again only when it changed what they inherit.
   const middle: Task[] = [];
