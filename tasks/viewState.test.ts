@@ -2,6 +2,7 @@ import fc from "fast-check";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { applyAction } from "./actions/applyAction";
 import { randomAction, randomTree } from "./testing/arbitraries";
+import type { TaskList } from "./task";
 import { refreshDerived } from "./tree";
 import { nextViewState, viewState } from "./viewState";
 
@@ -12,9 +13,13 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Trees with nothing hidden or collapsed as well, where the rows are the list itself.
+const nothingHidden = (tree: TaskList) => refreshDerived(tree.map((task) => ({ ...task, hidden: false, collapsed: false })));
+const trees = fc.oneof(randomTree, randomTree.map(nothingHidden));
+
 it("follows every action to the state a full recomputation gives, keeping what did not change", () => {
   fc.assert(
-    fc.property(randomTree, fc.array(randomAction, { minLength: 5, maxLength: 40 }), (tree, actions) => {
+    fc.property(trees, fc.array(randomAction, { minLength: 5, maxLength: 40 }), (tree, actions) => {
       let state = viewState(tree);
       for (const makeAction of actions) {
         const action = makeAction(state.taskList);

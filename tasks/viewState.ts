@@ -18,8 +18,11 @@ export interface TaskViewState {
   hiddenRootCount: number;
 }
 
+// With nothing hidden and nothing collapsed, the list shows all of itself: the rows are the list.
 export function viewState(list: TaskList): TaskViewState {
-  return { taskList: list, visibleTaskList: visibleTasks(list), ...visibilityIds(list) };
+  const ids = visibilityIds(list);
+  const allShown = ids.hiddenTaskIds.length === 0 && ids.collapsedTaskIds.length === 0;
+  return { taskList: list, visibleTaskList: allShown ? list : visibleTasks(list), ...ids };
 }
 
 // Whether the derived fields and the visibility of every task stay as they were: they follow
@@ -42,7 +45,12 @@ export function nextViewState(previous: TaskViewState, list: TaskList): TaskView
   const before = i === undefined ? undefined : previous.taskList[i];
   const after = i === undefined ? undefined : list[i];
   if (before !== undefined && after !== undefined && sameShape(before, after)) {
-    return { ...previous, taskList: list, visibleTaskList: withRecord(previous.visibleTaskList, before, after) };
+    const allShown = previous.visibleTaskList === previous.taskList;
+    return {
+      ...previous,
+      taskList: list,
+      visibleTaskList: allShown ? list : withRecord(previous.visibleTaskList, before, after),
+    };
   }
 
   return acrossWindow(previous, list);
@@ -146,48 +154,66 @@ function spliced<T>(previous: readonly T[], headCount: number, tailCount: number
   return joined;
 }
 
+interface Stretch {
+  before: TaskList;
+  list: TaskList;
+  window: ChangedWindow;
+  head: Counts;
+  tail: Counts;
+  enclosing: number[];
+  // Enclosing tasks whose derived fields changed.
+  renewed: number[];
+}
+
+// The rows: the stretch's own, and those after it again only when it changed what they inherit.
+function visibleAcross(visible: TaskList, { before, list, window, head, tail, enclosing, renewed }: Stretch): TaskList {
+  const { start, oldEnd, newEnd } = window;
+  const middle: Task[] = [];
+  const skipAfter = visibleIn(list, start, newEnd, skipEntering(list, enclosing), middle);
+  const skipAfterBefore = visibleIn(before, start, oldEnd, skipEntering(before, enclosing), []);
+  const shownInStretch = middle.length;
+  let tailShown = tail.shown;
+  if (skipAfter !== skipAfterBefore) {
+    visibleIn(list, newEnd, list.length, skipAfter, middle);
+    tailShown = 0;
+  }
+  let rows = spliced(visible, head.shown, tailShown, middle);
+  // Enclosing tasks whose derived fields changed are shown as their new records.
+  const shownAt = renewed.map((k) => (head.shown > 0 ? rows.lastIndexOf(before[k] as Task, head.shown - 1) : -1));
+  if (shownAt.some((at) => at >= 0)) {
+    const copy = rows.slice();
+    renewed.forEach((k, n) => {
+      if ((shownAt[n] as number) >= 0) copy[shownAt[n] as number] = list[k] as Task;
+    });
+    rows = copy;
+  }
+  rememberPositions(rows, head.shown, head.shown + shownInStretch);
+  return rows;
+}
+
 function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   const before = previous.taskList;
   const { window, head, tail } = changedStretch(before, raw, previous.visibleTaskList);
   const list = refreshDerivedIn(before, raw, window);
   const { start, oldEnd, newEnd } = window;
   const enclosing = enclosingTasks(list, start);
-
-  // Rows: the stretch's own, and those after it again only when it changed what they inherit.
-  const middle: Task[] = [];
-  const skipAfter = visibleIn(list, start, newEnd, skipEntering(list, enclosing), middle);
-  const skipAfterBefore = visibleIn(before, start, oldEnd, skipEntering(before, enclosing), []);
-  const shownInStretch = middle.length;
-  let visible = previous.visibleTaskList;
-  let tailShown = tail.shown;
-  if (skipAfter !== skipAfterBefore) {
-    visibleIn(list, newEnd, list.length, skipAfter, middle);
-    tailShown = 0;
-  }
-  visible = spliced(visible, head.shown, tailShown, middle);
-  // Enclosing tasks whose derived fields changed are shown as their new records.
   const renewed = enclosing.filter((k) => list[k] !== before[k]);
-  for (const k of renewed) {
-    const shownAt = head.shown > 0 ? visible.lastIndexOf(before[k] as Task, head.shown - 1) : -1;
-    if (shownAt < 0) continue;
-    const rows = visible.slice();
-    rows[shownAt] = list[k] as Task;
-    visible = rows;
-  }
-
   // The next edit most likely goes to a task the change just placed (a new row, a moved one).
   rememberPositions(list, start, newEnd);
-  rememberPositions(visible, head.shown, head.shown + shownInStretch);
 
   // Ids: the enclosing tasks lose their collapsed mark only by losing their last child.
+  const hiddenTaskIds = spliced(previous.hiddenTaskIds, head.hidden, tail.hidden, idsIn(list, start, newEnd, "hidden"));
   let collapsedTaskIds = spliced(previous.collapsedTaskIds, head.collapsed, tail.collapsed, idsIn(list, start, newEnd, "collapsed"));
   const uncollapsed = new Set(renewed.filter((k) => before[k]?.collapsed && !list[k]?.collapsed).map((k) => list[k]?.id));
   if (uncollapsed.size > 0) collapsedTaskIds = collapsedTaskIds.filter((id) => !uncollapsed.has(id));
 
+  const allShown = hiddenTaskIds.length === 0 && collapsedTaskIds.length === 0;
   return {
     taskList: list,
-    visibleTaskList: visible,
-    hiddenTaskIds: spliced(previous.hiddenTaskIds, head.hidden, tail.hidden, idsIn(list, start, newEnd, "hidden")) as string[],
+    visibleTaskList: allShown
+      ? list
+      : visibleAcross(previous.visibleTaskList, { before, list, window, head, tail, enclosing, renewed }),
+    hiddenTaskIds: hiddenTaskIds as string[],
     collapsedTaskIds: collapsedTaskIds as string[],
     hiddenRootCount: previous.hiddenRootCount - hiddenRootsIn(before, start, oldEnd) + hiddenRootsIn(list, start, newEnd),
   };
