@@ -91,39 +91,44 @@ function skipEntering(list: TaskList, enclosing: readonly number[]): Skip {
   return skip;
 }
 
-interface Counts {
-  shown: number;
-  hidden: number;
-  collapsed: number;
-}
-
 /**
  * The stretch a change replaced, found by walking in from both ends over the records that
- * stayed the very same; on the way, how many of the previous state's rows, hidden ids and
- * collapsed ids belong to the records before it (head) and after it (tail).
+ * stayed the very same, and how many of the previous state's rows belong to the records before
+ * it (head) and after it (tail). The walk compares references only and never reads a record:
+ * at a hundred thousand tasks, touching every record costs more than the rest of the change.
  */
 function changedStretch(before: TaskList, after: TaskList, visible: TaskList) {
   const shorter = Math.min(before.length, after.length);
-  const head: Counts = { shown: 0, hidden: 0, collapsed: 0 };
   let start = 0;
+  let headShown = 0;
   for (; start < shorter; start++) {
-    const task = before[start] as Task;
+    const task = before[start];
     if (task !== after[start]) break;
-    if (visible[head.shown] === task) head.shown++;
-    if (task.hidden) head.hidden++;
-    if (task.collapsed) head.collapsed++;
+    if (visible[headShown] === task) headShown++;
   }
-  const tail: Counts = { shown: 0, hidden: 0, collapsed: 0 };
   let same = 0;
+  let tailShown = 0;
   for (; same < shorter - start; same++) {
-    const task = before[before.length - 1 - same] as Task;
+    const task = before[before.length - 1 - same];
     if (task !== after[after.length - 1 - same]) break;
-    if (visible[visible.length - 1 - tail.shown] === task) tail.shown++;
-    if (task.hidden) tail.hidden++;
-    if (task.collapsed) tail.collapsed++;
+    if (visible[visible.length - 1 - tailShown] === task) tailShown++;
   }
   const window: ChangedWindow = { start, oldEnd: before.length - same, newEnd: after.length - same };
-  return { window, head, tail };
+  return { window, headShown, tailShown };
+}
+
+// The ids of one mark in list order, with those of the stretch replaced. Where the old stretch
+// held marked tasks, the first of them shows where the stretch begins among the ids; otherwise
+// the marked tasks before the stretch are counted (only a change that marks tasks gets there).
+function idsAcross(previous: readonly string[], flag: "hidden" | "collapsed", before: TaskList, list: TaskList, window: ChangedWindow): readonly string[] {
+  const { start, oldEnd, newEnd } = window;
+  const old = idsIn(before, start, oldEnd, flag);
+  const current = idsIn(list, start, newEnd, flag);
+  if (old.length === 0 && current.length === 0) return previous;
+  let headCount = 0;
+  if (old.length > 0) headCount = previous.indexOf(old[0] as string);
+  else for (let k = 0; k < start; k++) if ((before[k] as Task)[flag]) headCount++;
+  return spliced(previous, headCount, previous.length - headCount - old.length, current);
 }
 
 function idsIn(list: TaskList, from: number, to: number, flag: "hidden" | "collapsed"): string[] {
@@ -158,28 +163,28 @@ interface Stretch {
   before: TaskList;
   list: TaskList;
   window: ChangedWindow;
-  head: Counts;
-  tail: Counts;
+  headShown: number;
+  tailShown: number;
   enclosing: number[];
   // Enclosing tasks whose derived fields changed.
   renewed: number[];
 }
 
 // The rows: the stretch's own, and those after it again only when it changed what they inherit.
-function visibleAcross(visible: TaskList, { before, list, window, head, tail, enclosing, renewed }: Stretch): TaskList {
+function visibleAcross(visible: TaskList, { before, list, window, headShown, tailShown: shownAfter, enclosing, renewed }: Stretch): TaskList {
   const { start, oldEnd, newEnd } = window;
   const middle: Task[] = [];
   const skipAfter = visibleIn(list, start, newEnd, skipEntering(list, enclosing), middle);
   const skipAfterBefore = visibleIn(before, start, oldEnd, skipEntering(before, enclosing), []);
   const shownInStretch = middle.length;
-  let tailShown = tail.shown;
+  let tailShown = shownAfter;
   if (skipAfter !== skipAfterBefore) {
     visibleIn(list, newEnd, list.length, skipAfter, middle);
     tailShown = 0;
   }
-  let rows = spliced(visible, head.shown, tailShown, middle);
+  let rows = spliced(visible, headShown, tailShown, middle);
   // Enclosing tasks whose derived fields changed are shown as their new records.
-  const shownAt = renewed.map((k) => (head.shown > 0 ? rows.lastIndexOf(before[k] as Task, head.shown - 1) : -1));
+  const shownAt = renewed.map((k) => (headShown > 0 ? rows.lastIndexOf(before[k] as Task, headShown - 1) : -1));
   if (shownAt.some((at) => at >= 0)) {
     const copy = rows.slice();
     renewed.forEach((k, n) => {
@@ -187,13 +192,13 @@ function visibleAcross(visible: TaskList, { before, list, window, head, tail, en
     });
     rows = copy;
   }
-  rememberPositions(rows, head.shown, head.shown + shownInStretch);
+  rememberPositions(rows, headShown, headShown + shownInStretch);
   return rows;
 }
 
 function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   const before = previous.taskList;
-  const { window, head, tail } = changedStretch(before, raw, previous.visibleTaskList);
+  const { window, headShown, tailShown } = changedStretch(before, raw, previous.visibleTaskList);
   const list = refreshDerivedIn(before, raw, window);
   const { start, oldEnd, newEnd } = window;
   const enclosing = enclosingTasks(list, start);
@@ -202,8 +207,8 @@ function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   rememberPositions(list, start, newEnd);
 
   // Ids: the enclosing tasks lose their collapsed mark only by losing their last child.
-  const hiddenTaskIds = spliced(previous.hiddenTaskIds, head.hidden, tail.hidden, idsIn(list, start, newEnd, "hidden"));
-  let collapsedTaskIds = spliced(previous.collapsedTaskIds, head.collapsed, tail.collapsed, idsIn(list, start, newEnd, "collapsed"));
+  const hiddenTaskIds = idsAcross(previous.hiddenTaskIds, "hidden", before, list, window);
+  let collapsedTaskIds = idsAcross(previous.collapsedTaskIds, "collapsed", before, list, window);
   const uncollapsed = new Set(renewed.filter((k) => before[k]?.collapsed && !list[k]?.collapsed).map((k) => list[k]?.id));
   if (uncollapsed.size > 0) collapsedTaskIds = collapsedTaskIds.filter((id) => !uncollapsed.has(id));
 
@@ -212,7 +217,7 @@ function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
     taskList: list,
     visibleTaskList: allShown
       ? list
-      : visibleAcross(previous.visibleTaskList, { before, list, window, head, tail, enclosing, renewed }),
+      : visibleAcross(previous.visibleTaskList, { before, list, window, headShown, tailShown, enclosing, renewed }),
     hiddenTaskIds: hiddenTaskIds as string[],
     collapsedTaskIds: collapsedTaskIds as string[],
     hiddenRootCount: previous.hiddenRootCount - hiddenRootsIn(before, start, oldEnd) + hiddenRootsIn(list, start, newEnd),
