@@ -23,8 +23,14 @@ function remember(id: string, i: number): void {
   if (known?.[0] !== i) lastFound.set(id, [i, known?.[0] ?? i]);
 }
 
+// A change that places more tasks than this (a filter over a large branch, say) is not
+// followed by typing into one of them in particular; noting them all would cost more than the
+// one scan a later lookup may need.
+const MOST_REMEMBERED = 2_048;
+
 /** Notes where the tasks in [from, to) of the list are, so that looking them up next needs no scan. */
 export function rememberPositions(list: TaskList, from: number, to: number): void {
+  if (to - from > MOST_REMEMBERED) return;
   for (let k = from; k < to; k++) {
     const task = list[k];
     if (task !== undefined) remember(task.id, k);
