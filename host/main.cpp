@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/app/build_flavour.h"
+#include "host/app/single_instance.h"
 #include "host/app/window_services.h"
 #include "host/bridge/dispatcher.h"
 #include "host/desktop/link_opener.h"
@@ -42,6 +43,9 @@ constexpr std::size_t kMaxWorkers = 32;
 int main(int argc, char** argv) {
   using namespace nubo;
   if (!gtk_init_check(&argc, &argv)) fail("no display to open the main window on");
+  // The automation build's tests give each program folders of its own and may run several.
+  const app::SingleInstance instance(/*perConfigFolder=*/app::kAllowAutomation);
+  if (instance.handedOver()) return EXIT_SUCCESS;
 
   bridge::Router router;
   bridge::WorkerPool workers(kMaxWorkers);

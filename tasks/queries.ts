@@ -1,8 +1,40 @@
 // Index scans over the flattened list that the tree actions share. Positions are 0-based.
 import type { TaskList } from "./task";
 
+// Where each task was last found, in up to two lists (actions look a task up in the whole list
+// and in the visible one). Typing changes one task many times over and most changes leave the
+// tasks before them in place, so a remembered position that still holds the task spares a scan
+// of the list; one that no longer does is simply scanned past.
+const lastFound = new Map<string, readonly [number, number]>();
+
 export function indexOfTask(list: TaskList, id: string): number {
-  return list.findIndex((task) => task.id === id);
+  const known = lastFound.get(id);
+  if (known !== undefined) {
+    if (list[known[0]]?.id === id) return known[0];
+    if (list[known[1]]?.id === id) return known[1];
+  }
+  const i = list.findIndex((task) => task.id === id);
+  if (i >= 0) remember(id, i);
+  return i;
+}
+
+function remember(id: string, i: number): void {
+  const known = lastFound.get(id);
+  if (known?.[0] !== i) lastFound.set(id, [i, known?.[0] ?? i]);
+}
+
+// A change that places more tasks than this (a filter over a large branch, say) is not
+// followed by typing into one of them in particular; noting them all would cost more than the
+// one scan a later lookup may need.
+const MOST_REMEMBERED = 2_048;
+
+/** Notes where the tasks in [from, to) of the list are, so that looking them up next needs no scan. */
+export function rememberPositions(list: TaskList, from: number, to: number): void {
+  if (to - from > MOST_REMEMBERED) return;
+  for (let k = from; k < to; k++) {
+    const task = list[k];
+    if (task !== undefined) remember(task.id, k);
+  }
 }
 
 /** From i, the last index reached while the following tasks are deeper than depth. */

@@ -3,17 +3,11 @@ import { createPersistedStore } from "../ui/persistedStore";
 import type { PreferenceStorageSource } from "../ui/preferenceStorage";
 import type { Listener } from "../ui/store";
 import { type TaskAction, applyAction } from "./actions/applyAction";
-import type { TaskList } from "./task";
 import { TaskSync } from "./taskSync";
-import { flattenTasks, refreshDerived, visibilityIds, visibleTasks } from "./tree";
+import { flattenTasks } from "./tree";
+import { nextViewState, type TaskViewState, viewState } from "./viewState";
 
-export interface TaskState {
-  taskList: TaskList;
-  visibleTaskList: TaskList;
-  hiddenTaskIds: string[];
-  collapsedTaskIds: string[];
-  hiddenRootCount: number;
-}
+export type TaskState = TaskViewState;
 
 export interface TaskStore {
   getState: () => TaskState;
@@ -39,10 +33,6 @@ function idSet(ids: unknown): Set<string> {
   return new Set(Array.isArray(ids) ? ids.filter((id): id is string => typeof id === "string") : []);
 }
 
-function viewState(list: TaskList): TaskState {
-  return { taskList: list, visibleTaskList: visibleTasks(list), ...visibilityIds(list) };
-}
-
 export function createTaskStore({ repository, storage }: TaskStoreOptions): TaskStore {
   const store = createPersistedStore<TaskState>(
     { taskList: [], visibleTaskList: [], hiddenTaskIds: [], collapsedTaskIds: [], hiddenRootCount: 0 },
@@ -63,12 +53,13 @@ export function createTaskStore({ repository, storage }: TaskStoreOptions): Task
     },
 
     dispatch(action) {
-      const { taskList, visibleTaskList } = store.getState();
+      const state = store.getState();
       // The old list is a value: records are never changed in place, so it needs no copy.
-      const result = refreshDerived(applyAction(taskList, visibleTaskList, action));
-      if (result === taskList) return { updated: false };
-      store.setState(viewState(result));
-      sync.push(result);
+      const result = applyAction(state.taskList, state.visibleTaskList, action);
+      if (result === state.taskList) return { updated: false };
+      const next = nextViewState(state, result);
+      store.setState(next);
+      sync.push(next.taskList);
       return { updated: true };
     },
 

@@ -97,10 +97,7 @@ export class TaskSync {
       }
       const old = stored.get(task.id);
       if (old === undefined) {
-        inserts.push(async () => {
-          await this._writer.insert(task);
-          stored.set(task.id, task);
-        });
+        inserts.push(this._insert(stored, task));
         continue;
       }
       storedSeen++;
@@ -108,10 +105,7 @@ export class TaskSync {
       if (old === task) continue;
       const changes = changedColumns(old, task);
       if (changes === undefined) continue;
-      updates.push(async () => {
-        await this._writer.update(task.id, changes);
-        stored.set(task.id, task);
-      });
+      updates.push(this._update(stored, task, changes));
     }
     const deletes: Statement[] = [];
     if (storedSeen < stored.size) {
@@ -125,6 +119,23 @@ export class TaskSync {
       }
     }
     return [...inserts, ...updates, ...deletes];
+  }
+
+  // Statements are made here rather than inside the loop over the list: a closure made in the
+  // loop's body would give every task of the list its own scope object, which at a hundred
+  // thousand tasks costs more than the rest of the diff.
+  private _insert(stored: Map<string, Task>, task: Task): Statement {
+    return async () => {
+      await this._writer.insert(task);
+      stored.set(task.id, task);
+    };
+  }
+
+  private _update(stored: Map<string, Task>, task: Task, changes: TaskChanges): Statement {
+    return async () => {
+      await this._writer.update(task.id, changes);
+      stored.set(task.id, task);
+    };
   }
 
   private _scheduleRetry(): void {

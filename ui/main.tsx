@@ -18,10 +18,7 @@ const startWhenShown = onceAfterPaint(() => {
     ["fetchAll", () => taskStore.fetchAll()],
     ["fetchToday", () => historyStore.fetchToday()],
     ["init", () => updaterStore.init()],
-    [
-      "ensureNotificationPermission",
-      () => alerts.ensureNotificationPermission(),
-    ],
+    ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
   ]);
 });
 

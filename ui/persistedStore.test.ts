@@ -66,6 +66,61 @@ describe("a persisted store", () => {
     expect(JSON.parse(items.get("settings") ?? "")).toEqual({ state: { ...defaults, theme: "light" }, version: 0 });
   });
 
+  // A timer-like store: a nullable reference, a nullable instant and plain values.
+  const timer = { doingTask: null as { title: string } | null, _startedAt: null as number | null, running: false, ids: [] as string[] };
+
+  it.each([
+    ["a text where a number belongs", { notificationVolume: "0.5" }, "notificationVolume", "string where number belongs"],
+    ["null where a number belongs", { taskTargetTime: null }, "taskTargetTime", "null where number belongs"],
+    ["a reference that is a text", { doingTask: "write report" }, "doingTask", "string where object belongs"],
+    ["a reference that is a list", { doingTask: ["write report"] }, "doingTask", "array where object belongs"],
+    ["an instant that is an object", { _startedAt: { at: 5 } }, "_startedAt", "object where number belongs"],
+    ["a flag that is a number", { running: 1 }, "running", "number where boolean belongs"],
+    ["ids that are an object", { ids: { a: 1 } }, "ids", "object where array belongs"],
+  ])("drops %s with a console error and keeps the rest", (_, state, field, message) => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const initial = { ...defaults, ...timer };
+    const stored = { theme: "dark", ...state };
+    const { storage, items } = memoryStorage({ prefs: JSON.stringify({ state: stored, version: 0 }) });
+    const store = createPersistedStore(
+      { ...initial },
+      { key: "prefs", storage: () => storage, nullableKinds: { doingTask: "object", _startedAt: "number" } },
+    );
+    expect(store.getState()).toEqual({ ...initial, theme: "dark" });
+    expect(error).toHaveBeenCalledOnce();
+    expect(String(error.mock.calls[0]?.[0])).toBe(`Stored "${field}" under "prefs" is ${message} and is ignored`);
+    store.setState({ running: true });
+    expect(JSON.parse(items.get("prefs") ?? "")).toEqual({ state: { ...initial, theme: "dark", running: true }, version: 0 });
+  });
+
+  it("takes values of the declared kind, and null, for fields that start as null; any value when undeclared", () => {
+    const { storage } = memoryStorage({
+      prefs: JSON.stringify({ state: { doingTask: { title: "a", id: "x" }, _startedAt: 1700000000000, other: "t" }, version: 0 }),
+    });
+    const store = createPersistedStore(
+      { doingTask: null as object | null, _startedAt: null as number | null, other: null },
+      { key: "prefs", storage: () => storage, nullableKinds: { doingTask: "object", _startedAt: "number" } },
+    );
+    expect(store.getState()).toEqual({ doingTask: { title: "a", id: "x" }, _startedAt: 1700000000000, other: "t" });
+  });
+
+  it("writes again only when a persisted member changed, but always at the first update", () => {
+    const { storage, setItem } = memoryStorage({ settings: "{broken" });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const ids = ["a"];
+    const store = createPersistedStore(
+      { list: [] as number[], ids },
+      { key: "settings", storage: () => storage, fields: ["ids"] },
+    );
+    store.setState({ list: [1] });
+    expect(setItem).toHaveBeenCalledOnce();
+    store.setState({ list: [1, 2] });
+    store.setState({ ids });
+    expect(setItem).toHaveBeenCalledOnce();
+    store.setState({ ids: ["a"] });
+    expect(setItem).toHaveBeenCalledTimes(2);
+  });
+
   it("writes only its chosen fields and takes no other known field from the document", () => {
     const { storage, items } = memoryStorage({
       taskListVisibility: '{"state":{"hiddenTaskIds":["a"],"taskList":"garbage","other":1},"version":0}',

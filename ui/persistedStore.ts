@@ -10,6 +10,11 @@ export interface PersistOptions<S extends object> {
   storage?: PreferenceStorageSource;
   /** The fields written to the document, in this order; all of the state when absent. */
   fields?: readonly (keyof S & string)[];
+  /**
+   * For fields whose initial value is null: the kind of value they hold when set. A stored
+   * member of another kind is dropped; without an entry, such a field takes any stored value.
+   */
+  nullableKinds?: Partial<Record<keyof S & string, ValueKind>>;
   /** Runs once with the loaded state, also when nothing was stored. */
   afterLoad?: (state: S) => void;
 }
@@ -26,6 +31,15 @@ function reachableStorage(source: PreferenceStorageSource) {
   } catch {
     return undefined;
   }
+}
+
+/** The kinds of value a JSON document can tell apart. */
+export type ValueKind = "null" | "boolean" | "number" | "string" | "array" | "object";
+
+function kindOf(value: unknown): ValueKind {
+  if (value === null) return "null";
+  if (Array.isArray(value)) return "array";
+  return typeof value as ValueKind;
 }
 
 function storedState(key: string, text: string): Members | undefined {
@@ -45,24 +59,49 @@ function storedState(key: string, text: string): Members | undefined {
 }
 
 export function createPersistedStore<S extends object>(initial: S, options: PersistOptions<S>): Store<S> {
-  const { key, fields } = options;
+  const { key, fields, nullableKinds } = options;
   const storage = reachableStorage(options.storage ?? webPreferenceStorage);
 
-  // Stored members lie over the initial state, whatever their type; members the store does not
-  // know are kept and written back. Fields the store never persists are not taken from a document.
+  // Stored members lie over the initial state; members the store does not know are kept and
+  // written back. Fields the store never persists are not taken from a document, and a member
+  // of another kind than its field (a text where a number belongs, a list for an object) is
+  // dropped with a console error: the store's code could not work with it.
   const merged: Members = { ...(initial as Members) };
   const text = storage?.getItem(key) ?? null;
   const stored = text === null ? undefined : storedState(key, text);
   for (const [name, value] of Object.entries(stored ?? {})) {
-    if (fields === undefined || fields.includes(name as keyof S & string) || !(name in initial)) merged[name] = value;
+    if (!(name in initial)) {
+      merged[name] = value;
+      continue;
+    }
+    if (fields !== undefined && !fields.includes(name as keyof S & string)) continue;
+    const initialKind = kindOf((initial as Members)[name]);
+    const expected = initialKind === "null" ? nullableKinds?.[name as keyof S & string] : initialKind;
+    const found = kindOf(value);
+    if (expected === undefined || found === expected || (initialKind === "null" && found === "null")) {
+      merged[name] = value;
+    } else {
+      console.error(`Stored "${name}" under "${key}" is ${found} where ${expected} belongs and is ignored`);
+    }
   }
 
   const store = createStore(merged as S);
   options.afterLoad?.(store.getState());
 
+  // What was last written, member by member: an update that leaves every persisted member as it
+  // was (the task list changes, the remembered ids do not) has nothing new to write. The first
+  // update always writes, so that it replaces whatever damaged document was found.
+  let written: Members | undefined;
+  const unchanged = (persisted: Members) =>
+    written !== undefined &&
+    Object.keys(persisted).length === Object.keys(written).length &&
+    Object.entries(persisted).every(([name, value]) => written !== undefined && Object.is(written[name], value));
+
   store.subscribe(() => {
     const state = store.getState() as Members;
     const persisted = fields === undefined ? state : Object.fromEntries(fields.map((field) => [field, state[field]]));
+    if (unchanged(persisted)) return;
+    written = persisted;
     if (storage === undefined) {
       console.warn(`Preference storage is unavailable; "${key}" is kept in memory only`);
       return;

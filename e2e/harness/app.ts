@@ -60,7 +60,8 @@ export interface RunningApp {
 }
 
 const recorderScript = `#!/bin/sh
-# Runs the program as the driver's browser and records how it ended.
+# Runs the program as the driver's browser and records how it ended; its output (with the
+# page's console, which the automation build echoes) goes to the log beside the exit file.
 "$NUBO_E2E_PROGRAM" "$@" >>"$NUBO_E2E_EXIT_FILE.log" 2>&1 &
 child=$!
 echo $child > "$NUBO_E2E_EXIT_FILE.pid"

@@ -6,6 +6,11 @@ export function joinPieces(...pieces: readonly TaskList[]): Task[] {
   return ([] as Task[]).concat(...pieces);
 }
 
+// Lists made by replacing one record, with the list and the position they came from, so that
+// whoever holds the old list can follow the change from that one record instead of comparing
+// whole lists.
+const replacements = new WeakMap<TaskList, { from: TaskList; index: number }>();
+
 /** The list with the task at i given the changes, or the very same list when they change nothing. */
 export function updateAt(list: TaskList, i: number, changes: Partial<Task>): TaskList {
   const task = list[i];
@@ -14,5 +19,12 @@ export function updateAt(list: TaskList, i: number, changes: Partial<Task>): Tas
   if (keys.every((key) => task[key] === changes[key])) return list;
   const updated = list.slice();
   updated[i] = { ...task, ...changes };
+  replacements.set(updated, { from: list, index: i });
   return updated;
+}
+
+/** The position of the one record updateAt replaced to make `to` from `from`, if that is how it was made. */
+export function replacedIndex(from: TaskList, to: TaskList): number | undefined {
+  const replacement = replacements.get(to);
+  return replacement?.from === from ? replacement.index : undefined;
 }

@@ -1,0 +1,70 @@
+// A person typing into the task list, played from the page through the task store the views
+// use: rows are added below the current one and typed into a key at a time, and now and then
+// a row is indented or outdented. Every change is logged with the time it was made and
+// whether its write to the database was acknowledged.
+import type { RunningApp } from "./app";
+import { inPage } from "./faults";
+
+export interface TypedChange {
+  id: string;
+  title: string;
+  at: number;
+}
+
+export interface TypingRecord {
+  changes: TypedChange[];
+  // How many of the changes, from the first, the store reported written to the database.
+  acknowledged: number;
+}
+
+export async function startTyping(app: RunningApp, options: { keyIntervalMs: number; restructure: boolean }): Promise<void> {
+  await inPage(
+    app,
+    `const [{ keyIntervalMs, restructure }] = args;
+     const { taskStore } = window.__nuboStores;
+     const record = (window.__typing = { changes: [], acknowledged: 0, stop: false });
+     await new Promise((resolve) => { const poll = () => taskStore.getState().taskList.length > 0 ? resolve() : setTimeout(poll, 20); poll(); });
+     const at = (id) => taskStore.getState().taskList.findIndex((task) => task.id === id);
+     let current = taskStore.getState().taskList.at(-1).id;
+     let title = "";
+     const changed = (id, text) => {
+       record.changes.push({ id, title: text, at: Date.now() });
+       const count = record.changes.length;
+       taskStore.synced().then(() => { record.acknowledged = Math.max(record.acknowledged, count); });
+     };
+     (async () => {
+       for (let key = 0; !record.stop; key++) {
+         if (key % 12 === 0) {
+           // Enter at the end of a title: a new row straight below.
+           taskStore.dispatch({ type: "addRow", payload: { targetId: current, title: "", direction: "after" } });
+           current = taskStore.getState().taskList[at(current) + 1].id;
+           title = "row " + key / 12 + " ";
+           changed(current, "");
+         } else if (restructure && key % 12 === 6) {
+           taskStore.dispatch({ type: key % 24 === 6 ? "indent" : "outdent", payload: { taskId: current } });
+         } else {
+           title += "abcdefghij"[key % 10];
+           taskStore.dispatch({ type: "updateTitle", payload: { taskId: current, newTitle: title } });
+           changed(current, title);
+         }
+         await new Promise((resolve) => setTimeout(resolve, keyIntervalMs));
+       }
+     })();`,
+    options,
+  );
+}
+
+export async function typingRecord(app: RunningApp): Promise<TypingRecord> {
+  return inPage<TypingRecord>(app, "const { changes, acknowledged } = window.__typing; return { changes, acknowledged };");
+}
+
+export async function stopTyping(app: RunningApp): Promise<TypingRecord> {
+  await inPage(app, "window.__typing.stop = true;");
+  await inPage(app, "await window.__nuboStores.taskStore.synced();");
+  return typingRecord(app);
+}
+
+/** The changes that must be in a table of titles by id: typing only appends, so a later title starts with an earlier one. */
+export function missingChanges(changes: readonly TypedChange[], titles: ReadonlyMap<string, string>): TypedChange[] {
+  return changes.filter((change) => !titles.get(change.id)?.startsWith(change.title));
+}

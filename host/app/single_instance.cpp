@@ -1,0 +1,52 @@
+#include "single_instance.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "host/app/identity.h"
+
+namespace nubo::app {
+
+namespace {
+
+std::string applicationId(bool perConfigFolder) {
+  if (!perConfigFolder) return kApplicationId;
+  // A bus name element must not begin with a digit, hence the letter before the hash.
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".Folder.h%08x", g_str_hash(g_get_user_config_dir()));
+  return std::string(kApplicationId) + suffix;
+}
+
+// Another start asked for the window: show it above the others and give it the focus.
+void presentWindows(GApplication*, gpointer) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (gtk_widget_get_visible(GTK_WIDGET(item->data))) gtk_window_present(GTK_WINDOW(item->data));
+  }
+  g_list_free(windows);
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(bool perConfigFolder) {
+  const auto id = applicationId(perConfigFolder);
+  application_.reset(g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(application_.get(), "activate", G_CALLBACK(presentWindows), nullptr);
+  GError* raw = nullptr;
+  if (!g_application_register(application_.get(), nullptr, &raw)) {
+    platform::GErrorPtr error(raw);
+    std::fprintf(stderr, "Nubo runs without the check for another running Nubo: %s\n",
+                 error ? error->message : "registration failed");
+    return;
+  }
+  if (g_application_get_is_remote(application_.get())) {
+    g_application_activate(application_.get());
+    // The request to the running program is sent before this one ends.
+    if (auto* bus = g_application_get_dbus_connection(application_.get())) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    handedOver_ = true;
+  }
+}
+
+}  // namespace nubo::app

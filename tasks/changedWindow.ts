@@ -1,0 +1,104 @@
+// Where a new list differs from the list it was made from, and the derived fields brought up to
+// date there only. Every action replaces, inserts or removes one stretch of records and leaves
+// the records before and after it as they were, so the tasks whose derived fields can change
+// are the ones in that stretch and the tasks whose blocks enclose its start (the only tasks
+// outside it that can gain or lose a child).
+import type { Task, TaskList } from "./task";
+
+/** The records of `before` in [start, oldEnd) became the records of `after` in [start, newEnd); the rest is the very same. */
+export interface ChangedWindow {
+  start: number;
+  oldEnd: number;
+  newEnd: number;
+}
+
+/** The task just before `at` and the tasks whose blocks enclose it, nearest first (indices). */
+export function enclosingTasks(list: TaskList, at: number): number[] {
+  const chain: number[] = [];
+  let depth = Infinity;
+  for (let k = at - 1; k >= 0 && depth > 0; k--) {
+    const task = list[k] as Task;
+    if (task.depth < depth) {
+      chain.push(k);
+      depth = task.depth;
+    }
+  }
+  return chain;
+}
+
+function hiddenChildrenIn(list: TaskList, from: number, to: number, parentId: string): number {
+  let count = 0;
+  for (let k = from; k < to; k++) {
+    const task = list[k] as Task;
+    if (task.hidden && task.parent_id === parentId) count++;
+  }
+  return count;
+}
+
+function withDerived(task: Task, hasChildren: boolean, hiddenChildCount: number): Task {
+  const collapsed = hasChildren && task.collapsed;
+  if (
+    hasChildren === task.hasChildren &&
+    hiddenChildCount === task.hiddenChildCount &&
+    collapsed === task.collapsed
+  ) {
+    return task;
+  }
+  return { ...task, hasChildren, hiddenChildCount, collapsed };
+}
+
+/**
+ * The new list with hasChildren, hiddenChildCount and collapsed recomputed where the change can
+ * have moved them, given the old list whose derived fields are right. Gives the very same list
+ * when none changed.
+ */
+export function refreshDerivedIn(before: TaskList, after: TaskList, window: ChangedWindow): TaskList {
+  const { start, oldEnd, newEnd } = window;
+  let refreshed: Task[] | undefined;
+  const replace = (k: number, task: Task) => {
+    if (task === after[k]) return;
+    refreshed ??= after.slice();
+    refreshed[k] = task;
+  };
+
+  // The tasks of the stretch: one pass with the blocks still open, carried on past the stretch
+  // for as long as one of its blocks goes on there (its further children are unchanged records).
+  const openIndex: number[] = [];
+  const openChildren: number[] = [];
+  const openHidden: number[] = [];
+  const closeInnermost = () => {
+    const k = openIndex.pop() as number;
+    const children = openChildren.pop() as number;
+    const hidden = openHidden.pop() as number;
+    replace(k, withDerived(after[k] as Task, children > 0, hidden));
+  };
+  for (let k = start; k < after.length; k++) {
+    const task = after[k] as Task;
+    while (openIndex.length > 0 && (after[openIndex.at(-1) as number] as Task).depth >= task.depth) closeInnermost();
+    if (k >= newEnd && openIndex.length === 0) break;
+    const top = openIndex.length - 1;
+    if (top >= 0 && (after[openIndex[top] as number] as Task).id === task.parent_id) {
+      openChildren[top] = (openChildren[top] as number) + 1;
+      if (task.hidden) openHidden[top] = (openHidden[top] as number) + 1;
+    }
+    if (k < newEnd) {
+      openIndex.push(k);
+      openChildren.push(0);
+      openHidden.push(0);
+    }
+  }
+  while (openIndex.length > 0) closeInnermost();
+
+  // The enclosing tasks before the stretch: their children outside it are unchanged, so their
+  // hidden children are counted by the difference the stretch makes; a first child, if any,
+  // directly follows a task.
+  for (const k of enclosingTasks(after, start)) {
+    const task = after[k] as Task;
+    const hiddenChildCount =
+      task.hiddenChildCount -
+      hiddenChildrenIn(before, start, oldEnd, task.id) +
+      hiddenChildrenIn(after, start, newEnd, task.id);
+    replace(k, withDerived(task, after[k + 1]?.parent_id === task.id, hiddenChildCount));
+  }
+  return refreshed ?? after;
+}
