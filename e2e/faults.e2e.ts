@@ -276,8 +276,22 @@ const preferenceKeys: PreferenceKey[] = [
     change: `window.__nuboStores.taskStore.dispatch({ type: "toggleCollapse", payload: { taskId: "${SAMPLE_2}" } });`,
     written: { hiddenTaskIds: [], collapsedTaskIds: [SAMPLE_2] },
   },
-  // The timer stores take one row each here once they exist: "taskTimer" with a doingTask that
-  // is not an object among its wrong kinds, and "pomodoro".
+  {
+    key: "taskTimer",
+    wrongKinds: { doingTask: "資料作成", isTimerRunning: "yes", elapsedTime: "12", _pausedElapsed: [] },
+    atDefaults: `const { doingTask, isTaskStarted, isTimerRunning, elapsedTime, targetTime } = window.__nuboStores.taskTimerStore.getState();
+      return doingTask === null && !isTaskStarted && !isTimerRunning && elapsedTime === 0 && targetTime === 1800;`,
+    change: `window.__nuboStores.taskTimerStore.setTaskName("メモ");`,
+    written: { doingTask: null, taskName: "メモ", isTaskStarted: false, isTimerRunning: false },
+  },
+  {
+    key: "pomodoro",
+    wrongKinds: { cycleCount: "3", mode: 7, isTimerRunning: "true", elapsedTime: null },
+    atDefaults: `const { mode, cycleCount, isTimerRunning, elapsedTime, targetTime } = window.__nuboStores.pomodoroStore.getState();
+      return mode === "work" && cycleCount === 0 && !isTimerRunning && elapsedTime === 0 && targetTime === 1500;`,
+    change: `window.__nuboStores.pomodoroStore.switchMode("break");`,
+    written: { mode: "break", targetTime: 300, isTimerRunning: false, cycleCount: 0 },
+  },
 ];
 
 const damages: [name: string, document: (key: PreferenceKey) => string, complains: (key: PreferenceKey) => string][] = [

@@ -85,7 +85,7 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
       isTimerRunning: false,
       cycleCount: 0,
     },
-    { key: "pomodoro", storage: options.storage },
+    { key: "pomodoro", storage: options.storage, nullableKinds: { _startedAt: "number" } },
   );
   const countdown = createCountdown(clock);
 

@@ -71,7 +71,7 @@ export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore 
       elapsedTime: 0,
       targetTime: options.settings.getState().taskTargetTime,
     },
-    { key: "taskTimer", storage: options.storage },
+    { key: "taskTimer", storage: options.storage, nullableKinds: { _startedAt: "number", doingTask: "object" } },
   );
   const countdown = createCountdown(clock);
 
