@@ -64,7 +64,10 @@ export function chimePlayer(url = "/notification.mp3"): SoundPlayer {
   return audio;
 }
 
-export function hostNotifications(): Pick<AlertOptions, "notify" | "permission" | "isPermissionGranted" | "requestPermission"> {
+export function hostNotifications(): Pick<
+  AlertOptions,
+  "notify" | "permission" | "isPermissionGranted" | "requestPermission"
+> {
   return {
     notify: (title, body) => invoke("notifications", "notify", { options: { title, body } }),
     permission: () => Notification.permission,

@@ -1,7 +1,10 @@
+import { PomodoroPanel } from "../timers/PomodoroPanel";
+import { TodayHistory } from "../timers/TodayHistory";
+import { CurrentTaskPanel } from "./CurrentTaskPanel";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
-import { alerts, settingsDialogStore, settingsStore } from "./stores";
+import { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskTimerStore } from "./stores";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
@@ -9,15 +12,20 @@ export function App() {
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
       <div className="flex min-w-0 flex-1 flex-col">
-        <Panel>{/* current task panel */}</Panel>
+        <Panel>
+          <CurrentTaskPanel timer={taskTimerStore} />
+        </Panel>
         <hr className="mx-4 h-0.5 shrink-0 border-0 bg-gray-300 transition-colors dark:bg-gray-700" />
         <Panel className="flex min-h-0 flex-1 flex-col">{/* task list */}</Panel>
       </div>
       <div className="flex w-64 shrink-0 flex-col items-center border-l-4 border-gray-50 transition-colors dark:border-gray-900">
-        <Panel>{/* pomodoro */}</Panel>
-        <Panel className="border-t-4 border-gray-50 dark:border-gray-900">{/* today's history */}</Panel>
+        <Panel>
+          <PomodoroPanel pomodoro={pomodoroStore} />
+        </Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
-          {/* settings button */}
+          <TodayHistory history={historyStore} />
+        </Panel>
+        <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
           <SettingsButton dialog={settingsDialogStore} />
         </Panel>
       </div>

@@ -4,10 +4,11 @@ import { StrictMode, useEffect } from "react";
 import { createRoot } from "react-dom/client";
 
 import { App } from "./App";
+import "./automationHandle";
 import { removePreference } from "./preferenceStorage";
 import { onceAfterPaint, runStartupActions } from "./startup";
 // Creating the stores, in their fixed order, applies the stored theme before anything is drawn.
-import { alerts, taskStore } from "./stores";
+import { alerts, historyStore, taskStore } from "./stores";
 
 // A key an earlier version wrote; nothing reads it any more.
 removePreference("taskListSettings");
@@ -15,7 +16,7 @@ removePreference("taskListSettings");
 const startWhenShown = onceAfterPaint(() => {
   void runStartupActions([
     ["fetchAll", () => taskStore.fetchAll()],
-    // today's history: fetchToday of HistoryStore, second
+    ["fetchToday", () => historyStore.fetchToday()],
     // the update flow: init of UpdaterStore, third
     ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
   ]);

@@ -1,14 +1,37 @@
+import { taskHistoryRepository } from "../storage/taskHistoryRepository";
 import { taskRepository } from "../storage/taskRepository";
 import { createTaskStore } from "../tasks/taskStore";
 import { chimePlayer, createAlerts, hostNotifications } from "../timers/alerts";
+import { createHistoryStore } from "../timers/historyStore";
+import { createPomodoroStore } from "../timers/pomodoroStore";
+import { createTaskTimerStore } from "../timers/taskTimerStore";
 import { createSettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore } from "./settingsStore";
 
 // The UI's single instances, created once in this order when the code loads. Each persisted
 // store has merged its document before the next one is made: the timers read their first
 // targets from the settings, and the theme is applied before anything is drawn.
+export const historyStore = createHistoryStore({ repository: taskHistoryRepository });
 export const settingsStore = createSettingsStore();
 export const taskStore = createTaskStore({ repository: taskRepository });
+// The timers raise alerts only from their callbacks, long after every instance here exists.
+const timerAlerts = {
+  showAlert: (title: string, body: string) => {
+    alerts.showAlert(title, body);
+  },
+};
+export const taskTimerStore = createTaskTimerStore({
+  settings: settingsStore,
+  history: historyStore,
+  tasks: taskStore,
+  alerts: timerAlerts,
+});
+export const pomodoroStore = createPomodoroStore({
+  settings: settingsStore,
+  history: historyStore,
+  taskTimer: taskTimerStore,
+  alerts: timerAlerts,
+});
 export const settingsDialogStore = createSettingsDialogStore();
 
 export const alerts = createAlerts({

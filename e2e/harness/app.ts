@@ -75,10 +75,10 @@ const launched: RunningApp[] = [];
 
 // Ends every program the test launched and removes its folders; for afterEach.
 export async function quitLaunchedApps(): Promise<void> {
-  for (const app of launched.splice(0)) {
-    await app.quit();
-    removeFolders(app.folders);
-  }
+  // All end before any folder goes: launches of one test may share folders.
+  const apps = launched.splice(0);
+  for (const app of apps) await app.quit();
+  for (const app of apps) removeFolders(app.folders);
 }
 
 // Starts the program under WebKitWebDriver and waits until the page has drawn a frame.

@@ -1,0 +1,91 @@
+import { useSyncExternalStore } from "react";
+
+import { formatDuration } from "./formatDuration";
+import { BoltGlyph, CupGlyph } from "./pomodoroGlyphs";
+import { dialLevel, type PomodoroStore, remainingTime } from "./pomodoroStore";
+import "./dial.css";
+
+const DIAL_SIZE = 150;
+const GREY_BUTTON =
+  "bg-gray-300 text-gray-600 hover:bg-gray-400 dark:bg-gray-700 dark:text-gray-300 dark:hover:bg-gray-600";
+
+function PillButton({ className, onClick, children }: { className: string; onClick: () => void; children: string }) {
+  return (
+    <button
+      type="button"
+      className={`rounded-full px-3 py-1.5 text-xs font-medium transition-colors focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-task-timer ${className}`}
+      onClick={onClick}
+    >
+      {children}
+    </button>
+  );
+}
+
+// The dial shows the period as a level of its colour, draining during work and rising during a
+// break; a click on its face pauses or starts it. The panel's own start and pause leave the task
+// timer alone.
+export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
+  const state = useSyncExternalStore(pomodoro.subscribe, pomodoro.getState);
+  const { mode, isTimerRunning, cycleCount } = state;
+  const work = mode === "work";
+  const colour = work ? "var(--color-pomodoro-work)" : "var(--color-pomodoro-break)";
+  const toggle = () => {
+    if (isTimerRunning) pomodoro.pause();
+    else pomodoro.start();
+  };
+
+  return (
+    <div className="flex flex-col items-center">
+      <div
+        className="pomodoro-dial relative cursor-pointer overflow-hidden rounded-full select-none [--dial-shadow:var(--color-gray-400)] dark:[--dial-shadow:var(--color-gray-800)]"
+        style={{ width: DIAL_SIZE, height: DIAL_SIZE }}
+        onClick={toggle}
+        data-testid="pomodoro-dial"
+        data-mode={mode}
+      >
+        <div
+          className="absolute inset-0 opacity-50"
+          style={{ backgroundColor: colour, transition: "background-color 500ms linear" }}
+        />
+        <div
+          className="absolute inset-x-0 bottom-0"
+          style={{
+            height: DIAL_SIZE * dialLevel(state),
+            backgroundColor: colour,
+            transition: "height 500ms linear, background-color 500ms linear",
+          }}
+          data-testid="pomodoro-level"
+        />
+        <div className="absolute inset-0 flex flex-col items-center justify-center text-gray-800 dark:text-gray-200">
+          <div className="flex items-center gap-1 text-[10px] font-bold tracking-[0.05em] uppercase">
+            {work ? <BoltGlyph /> : <CupGlyph />}
+            <span>{`${work ? "POMO" : "BREAK"} #${cycleCount}`}</span>
+          </div>
+          <div className="font-mono text-xl font-bold">{formatDuration(remainingTime(state))}</div>
+        </div>
+      </div>
+      <div className="mt-7 flex gap-2">
+        <PillButton className={isTimerRunning ? GREY_BUTTON : "bg-pomodoro-work text-white"} onClick={toggle}>
+          {isTimerRunning ? "停止" : "開始"}
+        </PillButton>
+        <PillButton
+          className={GREY_BUTTON}
+          onClick={() => {
+            pomodoro.switchMode(work ? "break" : "work");
+          }}
+        >
+          切替
+        </PillButton>
+        <PillButton
+          className={GREY_BUTTON}
+          onClick={() => {
+            pomodoro.switchMode("longBreak");
+            pomodoro.start();
+          }}
+        >
+          長休憩
+        </PillButton>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,59 @@
+import type { NewTaskHistory, TaskHistory, TaskHistoryRepository } from "../storage/taskHistoryRepository";
+import { createStore, type Listener } from "../ui/store";
+
+export interface HistoryState {
+  /** Today's runs, oldest first: those read at start, then those added since. */
+  taskHistories: TaskHistory[];
+  /** How many runs the first load returned; null until it has finished. Squares from here on may drop in. */
+  _initialCount: number | null;
+}
+
+export interface HistoryStore {
+  getState: () => HistoryState;
+  subscribe: (listener: Listener) => () => void;
+  /** Reads the runs created on today's local date. */
+  fetchToday: () => Promise<TaskHistory[]>;
+  /** Writes a finished run and, once it is stored, appends the stored row. */
+  add: (run: NewTaskHistory) => Promise<void>;
+}
+
+export function createHistoryStore({
+  repository,
+}: {
+  repository: Pick<TaskHistoryRepository, "getToday" | "insert">;
+}): HistoryStore {
+  const store = createStore<HistoryState>({ taskHistories: [], _initialCount: null });
+  return {
+    getState: store.getState,
+    subscribe: store.subscribe,
+
+    async fetchToday() {
+      const before = store.getState().taskHistories;
+      let rows: TaskHistory[];
+      try {
+        rows = await repository.getToday();
+      } catch (error) {
+        // The box stays as it is; a later run still drops in.
+        if (store.getState()._initialCount === null)
+          store.setState({ _initialCount: store.getState().taskHistories.length });
+        throw error;
+      }
+      // A run that ended while the read was under way is kept, unless the read already saw it.
+      const seen = new Set(rows.map((row) => row.id));
+      const addedMeanwhile = store.getState().taskHistories.filter((row) => !before.includes(row) && !seen.has(row.id));
+      const { _initialCount } = store.getState();
+      store.setState({ taskHistories: [...rows, ...addedMeanwhile], _initialCount: _initialCount ?? rows.length });
+      return rows;
+    },
+
+    async add(run) {
+      try {
+        const row = await repository.insert(run);
+        // Appended to the list as it is now: two runs ending close together are both kept.
+        if (row) store.setState({ taskHistories: [...store.getState().taskHistories, row] });
+      } catch (error) {
+        console.error("Failed to record the timer run:", error);
+      }
+    },
+  };
+}
