@@ -44,9 +44,49 @@ vi.mock("./settingsDialogStore", async (original) => {
     },
   };
 });
+vi.mock("../timers/historyStore", async (original) => {
+  const real = await original<typeof import("../timers/historyStore")>();
+  return {
+    ...real,
+    createHistoryStore: (...args: Parameters<typeof real.createHistoryStore>) => {
+      events.push(`HistoryStore (theme ${theme()})`);
+      const store = real.createHistoryStore(...args);
+      return {
+        ...store,
+        fetchToday: () => {
+          events.push("fetchToday");
+          return store.fetchToday();
+        },
+      };
+    },
+  };
+});
+vi.mock("../timers/taskTimerStore", async (original) => {
+  const real = await original<typeof import("../timers/taskTimerStore")>();
+  return {
+    ...real,
+    createTaskTimerStore: (...args: Parameters<typeof real.createTaskTimerStore>) => {
+      events.push(`TaskTimerStore (theme ${theme()})`);
+      return real.createTaskTimerStore(...args);
+    },
+  };
+});
+vi.mock("../timers/pomodoroStore", async (original) => {
+  const real = await original<typeof import("../timers/pomodoroStore")>();
+  return {
+    ...real,
+    createPomodoroStore: (...args: Parameters<typeof real.createPomodoroStore>) => {
+      events.push(`PomodoroStore (theme ${theme()})`);
+      return real.createPomodoroStore(...args);
+    },
+  };
+});
 // The database cannot be opened.
 vi.mock("../storage/taskRepository", () => ({
   taskRepository: { getAll: () => Promise.reject(new Error("unable to open database file")) },
+}));
+vi.mock("../storage/taskHistoryRepository", () => ({
+  taskHistoryRepository: { getToday: () => Promise.reject(new Error("unable to open database file")) },
 }));
 vi.mock("../timers/alerts", () => ({
   chimePlayer: () => ({ volume: 0, currentTime: 0, play: () => Promise.resolve() }),
@@ -89,8 +129,11 @@ describe("UI start-up", () => {
       await import("./main");
     });
     expect(events).toEqual([
+      "HistoryStore (theme none)",
       "SettingsStore (theme none)",
       "TaskStore (theme dark)",
+      "TaskTimerStore (theme dark)",
+      "PomodoroStore (theme dark)",
       "SettingsDialogStore",
       "sound player",
       // StrictMode draws twice in development
@@ -106,14 +149,18 @@ describe("UI start-up", () => {
     await act(async () => {
       vi.runAllTimers();
       await vi.waitFor(() => {
-        expect(error).toHaveBeenCalled();
+        expect(error).toHaveBeenCalledTimes(2);
       });
     });
     vi.advanceTimersToNextFrame();
     vi.runAllTimers();
-    // The failed read of the tasks stopped nothing, and nothing ran twice.
-    expect(events.slice(6)).toEqual(["fetchAll", "ensureNotificationPermission"]);
-    expect(String(error.mock.calls[0]?.[0])).toBe('Start-up action "fetchAll" failed:');
+    // The failed reads of the tasks and of today's history stopped nothing, and nothing ran twice.
+    const drawn = events.lastIndexOf("App drawn (theme dark, taskListSettings gone)");
+    expect(events.slice(drawn + 1)).toEqual(["fetchAll", "fetchToday", "ensureNotificationPermission"]);
+    expect(error.mock.calls.map((call) => String(call[0])).sort()).toEqual([
+      'Start-up action "fetchAll" failed:',
+      'Start-up action "fetchToday" failed:',
+    ]);
     expect(localStorage.getItem("settings")).toBe('{"state":{"theme":"dark"},"version":0}');
   });
 });
