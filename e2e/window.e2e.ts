@@ -249,7 +249,9 @@ describe("alerts", () => {
         const file = await sound.record(path.join(recordings, `volume-${volume}.wav`), 3500, () => test.click());
         heard[volume] = soundStatistics(file);
       }
-      expect(heard["1"]?.seconds).toBeGreaterThan(2);
+      // The idle null sink passes nothing to its monitor, so a recording lasts about as long as
+      // something played: the whole chime is about 1.9 s.
+      expect(heard["1"]?.seconds).toBeGreaterThan(1.5);
       expect(heard["1"]?.rms).toBeGreaterThan(0.02);
       expect(heard["0"]?.rms).toBeLessThan(0.0005);
     } finally {
