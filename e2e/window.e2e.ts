@@ -125,26 +125,36 @@ describe("the main window's look", () => {
     expect(surfaces.every(({ colour }) => sameColour(colour, darkSurface))).toBe(true);
   });
 
-  it('follows the desktop\'s dark preference while it runs, with the theme "system"', async () => {
-    const portal = await startPortalSettings(2);
+  it('follows the desktop\'s dark preference from the first frame and while it runs, with the theme "system"', async () => {
+    const portal = await startPortalSettings(1);
     const screen = await watchPixel(...surfacePoint);
     try {
       const app = await launchApp();
-      expect(portal.answers()).toEqual(["answered ReadOne 2"]);
-      await screenShows(screen, lightSurface);
+      expect(portal.answers()).toEqual(["answered ReadOne 1"]);
       await fadesEnded(app.driver);
-      expect(await pageState(app.driver)).toMatchObject({ theme: "system", prefersDark: false });
-      await saveScreenshot(app, "window-light");
+      expect(await pageState(app.driver)).toMatchObject({
+        theme: "system",
+        prefersDark: true,
+        background: darkSurfaceCss,
+      });
+      // The desktop was asked before the page loaded: no light frame came first.
+      const surfaces = screen
+        .changes()
+        .filter(({ colour }) => sameColour(colour, lightSurface) || sameColour(colour, darkSurface));
+      expect(surfaces[0]?.colour).toEqual(darkSurface);
+      await saveScreenshot(app, "window-dark");
       await openSettings(app);
-      await saveScreenshot(app, "settings-dialog-light");
+      await saveScreenshot(app, "settings-dialog-dark");
       await (await app.driver.findElement(By.css('[aria-label="閉じる"]'))).click();
 
       const switches: { to: string; firstChangeMs: number; settledMs: number }[] = [];
       for (const [scheme, surface] of [
-        [1, darkSurface],
         [2, lightSurface],
         [1, darkSurface],
+        // No preference leaves GTK's own, which is light here.
         [0, lightSurface],
+        [1, darkSurface],
+        [2, lightSurface],
       ] as const) {
         const emittedAt = await portal.setColorScheme(scheme);
         await screenShows(screen, surface, emittedAt);
@@ -163,13 +173,9 @@ describe("the main window's look", () => {
         "desktop preference change to the switched look (ms, signal sent to the screen's first changed frame / to the final colour)",
       );
       console.table(switches);
-      await portal.setColorScheme(1);
-      await screenShows(screen, darkSurface, Date.now() - 1);
-      await fadesEnded(app.driver);
-      expect((await pageState(app.driver)).background).toBe(darkSurfaceCss);
-      await saveScreenshot(app, "window-dark");
+      await saveScreenshot(app, "window-light");
       await openSettings(app);
-      await saveScreenshot(app, "settings-dialog-dark");
+      await saveScreenshot(app, "settings-dialog-light");
     } finally {
       await screen.close();
       await portal.close();
@@ -243,7 +249,9 @@ describe("alerts", () => {
         const file = await sound.record(path.join(recordings, `volume-${volume}.wav`), 3500, () => test.click());
         heard[volume] = soundStatistics(file);
       }
-      expect(heard["1"]?.seconds).toBeGreaterThan(2);
+      // The idle null sink passes nothing to its monitor, so a recording lasts about as long as
+      // something played: the whole chime is about 1.9 s.
+      expect(heard["1"]?.seconds).toBeGreaterThan(1.5);
       expect(heard["1"]?.rms).toBeGreaterThan(0.02);
       expect(heard["0"]?.rms).toBeLessThan(0.0005);
     } finally {

@@ -34,6 +34,16 @@ vi.mock("../tasks/taskStore", async (original) => {
     },
   };
 });
+vi.mock("./settingsDialogStore", async (original) => {
+  const real = await original<typeof import("./settingsDialogStore")>();
+  return {
+    ...real,
+    createSettingsDialogStore: () => {
+      events.push("SettingsDialogStore");
+      return real.createSettingsDialogStore();
+    },
+  };
+});
 vi.mock("../timers/historyStore", async (original) => {
   const real = await original<typeof import("../timers/historyStore")>();
   return {
@@ -56,7 +66,7 @@ vi.mock("../timers/taskTimerStore", async (original) => {
   return {
     ...real,
     createTaskTimerStore: (...args: Parameters<typeof real.createTaskTimerStore>) => {
-      events.push("TaskTimerStore");
+      events.push(`TaskTimerStore (theme ${theme()})`);
       return real.createTaskTimerStore(...args);
     },
   };
@@ -66,7 +76,7 @@ vi.mock("../timers/pomodoroStore", async (original) => {
   return {
     ...real,
     createPomodoroStore: (...args: Parameters<typeof real.createPomodoroStore>) => {
-      events.push("PomodoroStore");
+      events.push(`PomodoroStore (theme ${theme()})`);
       return real.createPomodoroStore(...args);
     },
   };
@@ -85,16 +95,6 @@ vi.mock("../update/updaterStore", async (original) => {
           return store.init();
         },
       };
-    },
-  };
-});
-vi.mock("./settingsDialogStore", async (original) => {
-  const real = await original<typeof import("./settingsDialogStore")>();
-  return {
-    ...real,
-    createSettingsDialogStore: () => {
-      events.push("SettingsDialogStore");
-      return real.createSettingsDialogStore();
     },
   };
 });
@@ -150,8 +150,8 @@ describe("UI start-up", () => {
       "HistoryStore (theme none)",
       "SettingsStore (theme none)",
       "TaskStore (theme dark)",
-      "TaskTimerStore",
-      "PomodoroStore",
+      "TaskTimerStore (theme dark)",
+      "PomodoroStore (theme dark)",
       "SettingsDialogStore",
       "UpdaterStore",
       // StrictMode draws twice in development
@@ -167,14 +167,20 @@ describe("UI start-up", () => {
     await act(async () => {
       vi.runAllTimers();
       await vi.waitFor(() => {
-        expect(error).toHaveBeenCalled();
+        expect(error).toHaveBeenCalledTimes(3);
       });
     });
     vi.advanceTimersToNextFrame();
     vi.runAllTimers();
-    // The failed read of the tasks stopped nothing, and nothing ran twice.
-    expect(events.slice(10)).toEqual(["fetchAll", "fetchToday", "init", "ensureNotificationPermission"]);
-    expect(String(error.mock.calls[0]?.[0])).toBe('Start-up action "fetchAll" failed:');
+    // The failed reads of the tasks and of today's history, and the update check that found no
+    // host, stopped nothing, and nothing ran twice.
+    const drawn = events.lastIndexOf("App drawn (theme dark, taskListSettings gone)");
+    expect(events.slice(drawn + 1)).toEqual(["fetchAll", "fetchToday", "init", "ensureNotificationPermission"]);
+    expect(error.mock.calls.map((call) => String(call[0])).sort()).toEqual([
+      'Start-up action "fetchAll" failed:',
+      'Start-up action "fetchToday" failed:',
+      "更新チェックに失敗しました",
+    ]);
     expect(localStorage.getItem("settings")).toBe('{"state":{"theme":"dark"},"version":0}');
   });
 });

@@ -104,7 +104,10 @@ void ColorSchemeFollower::apply(ColorScheme scheme) const {
   auto* settings = gtk_settings_get_default();
   if (!settings) return;
   const bool dark = scheme == ColorScheme::dark || (scheme == ColorScheme::noPreference && gtkPrefersDark_);
-  g_object_set(settings, kPreferDark, dark, nullptr);
+  // Setting the same value would still tell the web view that the theme changed.
+  gboolean current = FALSE;
+  g_object_get(settings, kPreferDark, &current, nullptr);
+  if (static_cast<bool>(current) != dark) g_object_set(settings, kPreferDark, dark, nullptr);
 }
 
 }  // namespace nubo::desktop

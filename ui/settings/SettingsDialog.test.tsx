@@ -100,10 +100,16 @@ describe("the settings dialog", () => {
       for (let i = 0; i < times; i++)
         fireEvent.click(stepper(label).querySelector(`[aria-label="${button}"]`) as Element);
     };
-    press("タスクタイマー", "減らす", 6);
+    // Each control near an end of its own range: the steppers stop at the ends of the table.
+    act(() => {
+      settings.setTaskTargetTime(300);
+      settings.setPomodoroBreakTime(1500);
+      settings.setPomodoroLongBreakTime(6900);
+    });
+    press("タスクタイマー", "減らす", 2);
     expect(stepper("タスクタイマー").textContent).toBe("1分");
-    press("休憩時間", "増やす", 10);
-    press("長時間休憩", "増やす", 20);
+    press("休憩時間", "増やす", 2);
+    press("長時間休憩", "増やす", 2);
     press("作業時間", "増やす");
     expect(settings.getState()).toMatchObject({
       theme: "dark",
