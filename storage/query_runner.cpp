@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "storage/parameter_binding.h"
-#include "storage/row_conversion.h"
+#include "storage/row_json_writer.h"
 
 namespace nubo::storage {
 namespace {
@@ -60,12 +60,13 @@ std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, s
   return ExecuteResult{*rowsAffected, sqlite3_last_insert_rowid(connection.handle())};
 }
 
-std::expected<bridge::Json, std::string> selectRows(Connection& connection, std::string_view query,
-                                                    const bridge::Json& values) {
-  bridge::Json rows = bridge::Json::array();
-  auto run = runStatements(connection, query, values,
-                           [&rows](sqlite3_stmt* statement) { rows.push_back(rowObject(statement)); });
+std::expected<std::string, std::string> selectRows(Connection& connection, std::string_view query,
+                                                   const bridge::Json& values) {
+  std::string rows;
+  RowJsonWriter writer(rows);
+  auto run = runStatements(connection, query, values, [&writer](sqlite3_stmt* statement) { writer.append(statement); });
   if (!run) return std::unexpected(run.error());
+  writer.finish();
   return rows;
 }
 

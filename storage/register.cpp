@@ -9,7 +9,7 @@ void registerStorageService(bridge::Router& router, StorageService& service) {
   router.add(
       "storage", "execute", [&service](const bridge::Call& call) { return service.execute(call.args); },
       bridge::Runs::onWorker);
-  router.add(
+  router.addText(
       "storage", "select", [&service](const bridge::Call& call) { return service.select(call.args); },
       bridge::Runs::onWorker);
   router.add(

@@ -56,8 +56,8 @@ std::string notLoaded(std::string_view db) { return "database " + std::string(db
 
 // Resolves the statement's arguments, its registered database and a free connection of that
 // database's pool, then runs the statement on it.
-template <typename Run>
-bridge::Reply StorageService::onFreeConnection(const Json& args, Run run) const {
+template <typename Answer, typename Run>
+Answer StorageService::onFreeConnection(const Json& args, Run run) const {
   auto statement = statementArguments(args);
   if (!statement) return std::unexpected(statement.error());
   auto pool = registeredPool(statement->db);
@@ -108,17 +108,20 @@ bridge::Reply StorageService::load(const Json& args) {
 }
 
 bridge::Reply StorageService::execute(const Json& args) {
-  return onFreeConnection(args, [](Connection& connection, const Statement& statement) -> bridge::Reply {
+  return onFreeConnection<bridge::Reply>(args, [](Connection& connection, const Statement& statement) -> bridge::Reply {
     auto result = executeQuery(connection, statement.query, *statement.values);
     if (!result) return std::unexpected(result.error());
     return Json::array({result->rowsAffected, result->lastInsertId});
   });
 }
 
-bridge::Reply StorageService::select(const Json& args) {
-  return onFreeConnection(args, [](Connection& connection, const Statement& statement) {
-    return selectRows(connection, statement.query, *statement.values);
-  });
+bridge::TextReply StorageService::select(const Json& args) {
+  return onFreeConnection<bridge::TextReply>(
+      args, [](Connection& connection, const Statement& statement) -> bridge::TextReply {
+        auto rows = selectRows(connection, statement.query, *statement.values);
+        if (!rows) return std::unexpected(rows.error());
+        return bridge::JsonText{std::move(*rows)};
+      });
 }
 
 bridge::Reply StorageService::close(const Json& args) {

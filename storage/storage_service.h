@@ -36,8 +36,9 @@ class StorageService {
   // {db, query, values}: answers [rowsAffected, lastInsertId].
   bridge::Reply execute(const bridge::Json& args);
 
-  // {db, query, values}: answers the list of result rows, each an object keyed by column name.
-  bridge::Reply select(const bridge::Json& args);
+  // {db, query, values}: answers the list of result rows, each an object keyed by column name,
+  // written as JSON text straight from the statement's columns.
+  bridge::TextReply select(const bridge::Json& args);
 
   // {db?}: closes the pool of `db`, or of every registered database. Answers true.
   bridge::Reply close(const bridge::Json& args);
@@ -47,8 +48,8 @@ class StorageService {
 
  private:
   std::expected<std::shared_ptr<ConnectionPool>, std::string> registeredPool(std::string_view db) const;
-  template <typename Run>
-  bridge::Reply onFreeConnection(const bridge::Json& args, Run run) const;
+  template <typename Answer, typename Run>
+  Answer onFreeConnection(const bridge::Json& args, Run run) const;
   std::optional<std::vector<Migration>> takePendingMigrations(std::string_view db);
 
   const ConfigFolderLookup configFolder_;

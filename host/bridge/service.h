@@ -27,6 +27,15 @@ struct Call {
 
 using Handler = std::function<Reply(const Call&)>;
 
+// A value already written as JSON text. An operation whose answers are large (rows) writes
+// them straight from their source rather than building a tree that would only be written
+// out again.
+struct JsonText {
+  std::string text;
+};
+using TextReply = std::expected<JsonText, std::string>;
+using TextHandler = std::function<TextReply(const Call&)>;
+
 // Where an operation runs: workers for anything that may block, the main thread for
 // operations that touch GTK or WebKit.
 enum class Runs { onWorker, onMainThread };

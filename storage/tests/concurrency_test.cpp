@@ -61,7 +61,7 @@ TEST_F(StorageConcurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
       }
       // What the UI does as soon as its load answers.
       auto tasks = service.select(statementArgs("sqlite:nubo.db", "SELECT count(*) AS n FROM tasks"));
-      answers[which] = tasks ? tasks->dump() : tasks.error();
+      answers[which] = tasks ? tasks->text : tasks.error();
     };
     std::thread first(startUp, 0);
     std::thread second(startUp, 1);

@@ -82,8 +82,13 @@ bridge::Reply ServiceTest::execute(const std::string& query, Json values) {
   return service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
 }
 
+bridge::Reply parsed(const bridge::TextReply& rows) {
+  if (!rows) return std::unexpected(rows.error());
+  return Json::parse(rows->text);
+}
+
 bridge::Reply ServiceTest::select(const std::string& query, Json values) {
-  return service_.select(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  return parsed(service_.select(statementArgs("sqlite:nubo.db", query, std::move(values))));
 }
 
 }  // namespace nubo::storage::testing

@@ -49,6 +49,9 @@ class RawDatabase {
 // The whole content of a file.
 std::string fileBytes(const std::filesystem::path& file);
 
+// A select's rows as the page reads them from the answer's text.
+bridge::Reply parsed(const bridge::TextReply& rows);
+
 Json loadArgs(const std::string& db);
 Json statementArgs(const std::string& db, const std::string& query, Json values = Json::array());
 
