@@ -60,14 +60,13 @@ std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, s
   return ExecuteResult{*rowsAffected, sqlite3_last_insert_rowid(connection.handle())};
 }
 
-std::expected<std::string, std::string> selectRows(Connection& connection, std::string_view query,
-                                                   const bridge::Json& values) {
-  std::string rows;
-  RowJsonWriter writer(rows);
+bridge::Written selectRows(Connection& connection, std::string_view query, const bridge::Json& values,
+                           std::string& out) {
+  RowJsonWriter writer(out);
   auto run = runStatements(connection, query, values, [&writer](sqlite3_stmt* statement) { writer.append(statement); });
   if (!run) return std::unexpected(run.error());
   writer.finish();
-  return rows;
+  return {};
 }
 
 }  // namespace nubo::storage

@@ -10,7 +10,8 @@ void registerStorageService(bridge::Router& router, StorageService& service) {
       "storage", "execute", [&service](const bridge::Call& call) { return service.execute(call.args); },
       bridge::Runs::onWorker);
   router.addText(
-      "storage", "select", [&service](const bridge::Call& call) { return service.select(call.args); },
+      "storage", "select",
+      [&service](const bridge::Call& call, std::string& out) { return service.select(call.args, out); },
       bridge::Runs::onWorker);
   router.add(
       "storage", "close", [&service](const bridge::Call& call) { return service.close(call.args); },

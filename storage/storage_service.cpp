@@ -115,13 +115,10 @@ bridge::Reply StorageService::execute(const Json& args) {
   });
 }
 
-bridge::TextReply StorageService::select(const Json& args) {
-  return onFreeConnection<bridge::TextReply>(
-      args, [](Connection& connection, const Statement& statement) -> bridge::TextReply {
-        auto rows = selectRows(connection, statement.query, *statement.values);
-        if (!rows) return std::unexpected(rows.error());
-        return bridge::JsonText{std::move(*rows)};
-      });
+bridge::Written StorageService::select(const Json& args, std::string& out) {
+  return onFreeConnection<bridge::Written>(args, [&out](Connection& connection, const Statement& statement) {
+    return selectRows(connection, statement.query, *statement.values, out);
+  });
 }
 
 bridge::Reply StorageService::close(const Json& args) {

@@ -37,8 +37,8 @@ class StorageService {
   bridge::Reply execute(const bridge::Json& args);
 
   // {db, query, values}: answers the list of result rows, each an object keyed by column name,
-  // written as JSON text straight from the statement's columns.
-  bridge::TextReply select(const bridge::Json& args);
+  // written to `out` as JSON text straight from the statement's columns.
+  bridge::Written select(const bridge::Json& args, std::string& out);
 
   // {db?}: closes the pool of `db`, or of every registered database. Answers true.
   bridge::Reply close(const bridge::Json& args);

@@ -15,25 +15,21 @@ std::string errorDocument(const std::string& error) {
   return document;
 }
 
-std::string valueDocument(std::string_view valueText) {
-  std::string document;
-  document.reserve(kValuePrefix.size() + valueText.size() + 1);
-  document += kValuePrefix;
-  document += valueText;
-  document += '}';
-  return document;
-}
-
 }  // namespace
 
 std::string answerDocument(const Reply& reply) {
   if (!reply) return errorDocument(reply.error());
-  return valueDocument(reply->dump(-1, ' ', false, Json::error_handler_t::replace));
+  std::string document(kValuePrefix);
+  document += reply->dump(-1, ' ', false, Json::error_handler_t::replace);
+  document += '}';
+  return document;
 }
 
-std::string answerDocument(const TextReply& reply) {
-  if (!reply) return errorDocument(reply.error());
-  return valueDocument(reply->text);
+std::string answerDocument(const TextHandler& write, const Call& call) {
+  std::string document(kValuePrefix);
+  if (auto written = write(call, document); !written) return errorDocument(written.error());
+  document += '}';
+  return document;
 }
 
 }  // namespace nubo::bridge

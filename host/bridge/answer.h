@@ -11,6 +11,7 @@ namespace nubo::bridge {
 // web view does not keep the member order of an object it is handed: rows must keep the
 // order of their columns and a manifest its own. Ill-formed UTF-8 becomes U+FFFD.
 std::string answerDocument(const Reply& reply);
-std::string answerDocument(const TextReply& reply);
+// The document of an operation that writes its answer itself, written in place.
+std::string answerDocument(const TextHandler& write, const Call& call);
 
 }  // namespace nubo::bridge

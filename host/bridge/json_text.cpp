@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "host/bridge/utf8.h"
 
@@ -42,6 +44,21 @@ void appendEscape(std::string& out, unsigned char c) {
   }
 }
 
+// True when none of the eight bytes at `bytes` is a control character, '"', '\\' or beyond
+// ASCII.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Whether any byte of a word without high bits is below n (n at most 0x80).
+constexpr std::uint64_t hasByteBelow(std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; }
+
+inline bool isPlainAscii(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return ((word & kHighBits) | hasByteBelow(word, 0x20) | hasByteBelow(word ^ (kOnes * '"'), 1) |
+          hasByteBelow(word ^ (kOnes * '\\'), 1)) == 0;
+}
+
 // Copies runs of characters that need no escape in one piece: most texts are one run.
 template <bool kReplaceIllFormed>
 bool appendEscaped(std::string& out, std::string_view text) {
@@ -52,6 +69,11 @@ bool appendEscaped(std::string& out, std::string_view text) {
   const auto* run = byte;
   const auto flushRun = [&] { out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(byte - run)); };
   while (byte < end) {
+    // Eight plain ASCII characters at a time: most of a typical text needs no look at all.
+    if (end - byte >= 8 && isPlainAscii(byte)) {
+      byte += 8;
+      continue;
+    }
     const unsigned char c = *byte;
     if (c >= 0x80) {
       const auto sequence = readUtf8Sequence(byte, end);

@@ -8,7 +8,7 @@ namespace nubo::bridge {
 
 std::string Route::answer(const Call& call) const noexcept {
   try {
-    return textHandler ? answerDocument(textHandler(call)) : answerDocument(handler(call));
+    return textHandler ? answerDocument(textHandler, call) : answerDocument(handler(call));
   } catch (const std::exception& error) {
     return answerDocument(Reply(std::unexpected(std::string(error.what()))));
   }

@@ -27,14 +27,12 @@ struct Call {
 
 using Handler = std::function<Reply(const Call&)>;
 
-// A value already written as JSON text. An operation whose answers are large (rows) writes
-// them straight from their source rather than building a tree that would only be written
-// out again.
-struct JsonText {
-  std::string text;
-};
-using TextReply = std::expected<JsonText, std::string>;
-using TextHandler = std::function<TextReply(const Call&)>;
+// An operation that writes its answer as JSON text itself, appending it to `out`, or fails
+// with the error text (whatever it wrote is then dropped). Operations whose answers are large
+// (rows) write them straight from their source, in place, rather than building a tree that
+// would only be written out again.
+using Written = std::expected<void, std::string>;
+using TextHandler = std::function<Written(const Call&, std::string& out)>;
 
 // Where an operation runs: workers for anything that may block, the main thread for
 // operations that touch GTK or WebKit.

@@ -124,10 +124,20 @@ TEST(JsonText, NumbersAreWrittenAsNlohmannWritesThem) {
 
 TEST(AnswerDocument, ValuesAndErrorsAsThePageScriptReadsThem) {
   EXPECT_EQ(answerDocument(Reply(Json{{"zeta", 1}, {"alpha", "\xFF"}})), R"({"ok":true,"value":{"zeta":1,"alpha":"�"}})");
-  EXPECT_EQ(answerDocument(TextReply(JsonText{R"([{"b":1,"a":2}])"})), R"({"ok":true,"value":[{"b":1,"a":2}]})");
+  const EmitEvent noEvents = [](std::string_view, Json) {};
+  const Call call{Json::object(), noEvents};
+  const TextHandler writeRows = [](const Call&, std::string& out) -> Written {
+    out += R"([{"b":1,"a":2}])";
+    return {};
+  };
+  EXPECT_EQ(answerDocument(writeRows, call), R"({"ok":true,"value":[{"b":1,"a":2}]})");
+  const TextHandler failHalfway = [](const Call&, std::string& out) -> Written {
+    out += R"([{"b":1)";
+    return std::unexpected(std::string("busy"));
+  };
+  EXPECT_EQ(answerDocument(failHalfway, call), R"({"ok":false,"error":"busy"})");
   EXPECT_EQ(answerDocument(Reply(std::unexpected(std::string("no such table: \"x\xED\xA0\x80\"")))),
             R"({"ok":false,"error":"no such table: \"x���\""})");
-  EXPECT_EQ(answerDocument(TextReply(std::unexpected(std::string("busy")))), R"({"ok":false,"error":"busy"})");
 }
 
 }  // namespace

@@ -167,9 +167,9 @@ TEST_F(StorageBinding, RowValuesFollowTheStorageClassOfEachValue) {
   };
   for (const auto& [query, expected] : cases) {
     SCOPED_TRACE(query);
-    auto rows = service_.select(statementArgs("sqlite:nubo.db", query));
+    auto rows = selectText(service_, statementArgs("sqlite:nubo.db", query));
     ASSERT_TRUE(rows) << rows.error();
-    EXPECT_EQ(rows->text, R"([{"v":)" + expected.dump() + "}]");
+    EXPECT_EQ(*rows, R"([{"v":)" + expected.dump() + "}]");
   }
 }
 

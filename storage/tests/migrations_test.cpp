@@ -80,8 +80,8 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
     EXPECT_EQ(ledger[i][5], "1");
   }
 
-  auto tasks = parsed(service.select(statementArgs(
-      "sqlite:nubo.db", "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title")));
+  auto tasks = selectParsed(service, statementArgs(
+      "sqlite:nubo.db", "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title"));
   ASSERT_TRUE(tasks) << tasks.error();
   EXPECT_EQ(*tasks, Json::parse(R"([
     {"id": "249727cd-d71e-4c69-8359-a9d0226f6a76", "parent_id": null, "position": "a0", "title": "サンプルタスク1", "done_at": null, "today": 0},

@@ -35,10 +35,10 @@ TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
   expectError(service_.load(Json::object()), "argument db must be a string");
   expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
   ASSERT_TRUE(load());
-  expectError(parsed(service_.select(Json{{"db", "sqlite:nubo.db"}})), "argument query must be a string");
+  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
   expectError(service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}}),
               "argument values must be a list");
-  auto withoutValues = parsed(service_.select(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}}));
+  auto withoutValues = selectParsed(service_, Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
   ASSERT_TRUE(withoutValues) << withoutValues.error();
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));
 }

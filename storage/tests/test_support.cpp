@@ -82,13 +82,20 @@ bridge::Reply ServiceTest::execute(const std::string& query, Json values) {
   return service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
 }
 
-bridge::Reply parsed(const bridge::TextReply& rows) {
+std::expected<std::string, std::string> selectText(StorageService& service, const Json& args) {
+  std::string rows;
+  if (auto written = service.select(args, rows); !written) return std::unexpected(written.error());
+  return rows;
+}
+
+bridge::Reply selectParsed(StorageService& service, const Json& args) {
+  auto rows = selectText(service, args);
   if (!rows) return std::unexpected(rows.error());
-  return Json::parse(rows->text);
+  return Json::parse(*rows);
 }
 
 bridge::Reply ServiceTest::select(const std::string& query, Json values) {
-  return parsed(service_.select(statementArgs("sqlite:nubo.db", query, std::move(values))));
+  return selectParsed(service_, statementArgs("sqlite:nubo.db", query, std::move(values)));
 }
 
 }  // namespace nubo::storage::testing

@@ -49,8 +49,10 @@ class RawDatabase {
 // The whole content of a file.
 std::string fileBytes(const std::filesystem::path& file);
 
-// A select's rows as the page reads them from the answer's text.
-bridge::Reply parsed(const bridge::TextReply& rows);
+// The rows' text a select writes, or its error.
+std::expected<std::string, std::string> selectText(StorageService& service, const Json& args);
+// A select's rows as the page reads them from that text.
+bridge::Reply selectParsed(StorageService& service, const Json& args);
 
 Json loadArgs(const std::string& db);
 Json statementArgs(const std::string& db, const std::string& query, Json values = Json::array());
