@@ -107,12 +107,11 @@ bridge::Reply StorageService::load(const Json& args) {
   return Json(*db);
 }
 
-bridge::Reply StorageService::execute(const Json& args) {
-  return onFreeConnection<bridge::Reply>(args, [](Connection& connection, const Statement& statement) -> bridge::Reply {
-    auto result = executeQuery(connection, statement.query, *statement.values);
-    if (!result) return std::unexpected(result.error());
-    return Json::array({result->rowsAffected, result->lastInsertId});
-  });
+std::expected<ExecuteResult, std::string> StorageService::execute(const Json& args) {
+  return onFreeConnection<std::expected<ExecuteResult, std::string>>(
+      args, [](Connection& connection, const Statement& statement) {
+        return executeQuery(connection, statement.query, *statement.values);
+      });
 }
 
 bridge::Written StorageService::select(const Json& args, std::string& out) {

@@ -13,6 +13,7 @@
 #include "storage/config_folder.h"
 #include "storage/connection_pool.h"
 #include "storage/migration.h"
+#include "storage/query_runner.h"
 
 namespace nubo::storage {
 
@@ -33,8 +34,9 @@ class StorageService {
   // pending migrations of `db` and registers the database under `db`. Answers `db`.
   bridge::Reply load(const bridge::Json& args);
 
-  // {db, query, values}: answers [rowsAffected, lastInsertId].
-  bridge::Reply execute(const bridge::Json& args);
+  // {db, query, values}: answers rowsAffected and lastInsertId, which cross to the page as
+  // [rowsAffected, lastInsertId].
+  std::expected<ExecuteResult, std::string> execute(const bridge::Json& args);
 
   // {db, query, values}: answers the list of result rows, each an object keyed by column name,
   // written to `out` as JSON text straight from the statement's columns.

@@ -26,9 +26,15 @@ std::string answerDocument(const Reply& reply) {
 }
 
 std::string answerDocument(const TextHandler& write, const Call& call) {
-  std::string document(kValuePrefix);
-  if (auto written = write(call, document); !written) return errorDocument(written.error());
-  document += '}';
+  // Written into a buffer each worker keeps, so that its memory is reused from one answer to
+  // the next instead of growing anew each time, then copied out once at its final size. A
+  // buffer grown past the usual sizes is let go again.
+  constexpr std::size_t kKeptCapacity = 4 << 20;
+  thread_local std::string buffer;
+  buffer.assign(kValuePrefix);
+  auto written = write(call, buffer);
+  std::string document = written ? buffer + '}' : errorDocument(written.error());
+  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
   return document;
 }
 

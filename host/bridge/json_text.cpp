@@ -1,5 +1,6 @@
 #include "host/bridge/json_text.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -44,19 +45,23 @@ void appendEscape(std::string& out, unsigned char c) {
   }
 }
 
-// True when none of the eight bytes at `bytes` is a control character, '"', '\\' or beyond
-// ASCII.
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
-// Whether any byte of a word without high bits is below n (n at most 0x80).
-constexpr std::uint64_t hasByteBelow(std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; }
+// The high bit of each byte below n, exact up to the first such byte (later ones may be marked
+// falsely), for bytes without their high bit; n at most 0x80.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; }
 
-inline bool isPlainAscii(const unsigned char* bytes) {
+// How many of the eight bytes at `bytes` come before the first one that needs a look: a
+// control character, '"', '\\' or a byte beyond ASCII. Eight when there is none.
+inline unsigned plainAsciiPrefix(const unsigned char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
-  return ((word & kHighBits) | hasByteBelow(word, 0x20) | hasByteBelow(word ^ (kOnes * '"'), 1) |
-          hasByteBelow(word ^ (kOnes * '\\'), 1)) == 0;
+  const std::uint64_t special = (word & kHighBits) | bytesBelow(word, 0x20) | bytesBelow(word ^ (kOnes * '"'), 1) |
+                                bytesBelow(word ^ (kOnes * '\\'), 1);
+  if (special == 0) return 8;
+  if constexpr (std::endian::native == std::endian::little) return static_cast<unsigned>(std::countr_zero(special)) / 8;
+  return static_cast<unsigned>(std::countl_zero(special)) / 8;
 }
 
 // Copies runs of characters that need no escape in one piece: most texts are one run.
@@ -69,10 +74,11 @@ bool appendEscaped(std::string& out, std::string_view text) {
   const auto* run = byte;
   const auto flushRun = [&] { out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(byte - run)); };
   while (byte < end) {
-    // Eight plain ASCII characters at a time: most of a typical text needs no look at all.
-    if (end - byte >= 8 && isPlainAscii(byte)) {
-      byte += 8;
-      continue;
+    // Plain ASCII eight bytes at a time: most of a typical text needs no look at all.
+    if (end - byte >= 8) {
+      const unsigned plain = plainAsciiPrefix(byte);
+      byte += plain;
+      if (plain == 8) continue;
     }
     const unsigned char c = *byte;
     if (c >= 0x80) {

@@ -89,6 +89,20 @@ TEST(JsonText, StringsAreWrittenAsNlohmannWritesThem) {
   }
 }
 
+// Plain ASCII is passed over several bytes at a time: whatever needs a look must be found at
+// every place of such a block.
+TEST(JsonText, FindsWhatNeedsEscapingAtEveryPlace) {
+  for (const std::string special : {"\"", "\\", "\x01", "\x1f", "\x7f", "é", "漢", "😀", "\xFF", "\xE6\xBC"}) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      std::string text(21, 'a');
+      text.replace(at, 1, special);
+      std::string written;
+      appendJsonString(written, text);
+      EXPECT_EQ(written, dumped(Json(text))) << testing::PrintToString(text);
+    }
+  }
+}
+
 TEST(JsonText, NumbersAreWrittenAsNlohmannWritesThem) {
   const double table[] = {0.0, -0.0, 1.0, -1.0, 2.5, 0.1, 0.1 + 0.2, 1e300, -1e-300, 1.5e-7, 123456789.0, 1e15,
                           1e16, 1e21, 5e-324, 1.7976931348623157e308, 1234.5, 3.141592653589793};

@@ -71,8 +71,9 @@ class BenchDatabase {
   std::filesystem::path file() const { return folder_ / "bench.db"; }
 
  private:
-  static void check(const nubo::bridge::Reply& reply) {
-    if (!reply) throw std::runtime_error(reply.error());
+  template <typename Answer>
+  static void check(const Answer& answer) {
+    if (!answer) throw std::runtime_error(answer.error());
   }
 
   std::filesystem::path folder_;

@@ -36,8 +36,9 @@ TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
   expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
   ASSERT_TRUE(load());
   expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
-  expectError(service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}}),
-              "argument values must be a list");
+  auto badValues = service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}});
+  ASSERT_FALSE(badValues);
+  EXPECT_EQ(badValues.error(), "argument values must be a list");
   auto withoutValues = selectParsed(service_, Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
   ASSERT_TRUE(withoutValues) << withoutValues.error();
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));

@@ -79,7 +79,9 @@ ServiceTest::ServiceTest() : service_(folderLookup(folder_.path())) {
 }
 
 bridge::Reply ServiceTest::execute(const std::string& query, Json values) {
-  return service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  auto result = service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  if (!result) return std::unexpected(result.error());
+  return Json::array({result->rowsAffected, result->lastInsertId});
 }
 
 std::expected<std::string, std::string> selectText(StorageService& service, const Json& args) {

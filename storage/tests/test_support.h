@@ -65,6 +65,7 @@ class ServiceTest : public ::testing::Test {
 
   std::filesystem::path databaseFile() const { return folder_.path() / "nubo.db"; }
   bridge::Reply load() { return service_.load(loadArgs("sqlite:nubo.db")); }
+  // [rowsAffected, lastInsertId], as the page receives them.
   bridge::Reply execute(const std::string& query, Json values = Json::array());
   bridge::Reply select(const std::string& query, Json values = Json::array());
 
