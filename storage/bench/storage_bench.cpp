@@ -6,9 +6,10 @@
 // the window hands to the web view: argument handling, the pool, the statement cache and
 // writing the JSON. "select/direct_to_text" is the direct loop plus writing the same rows as
 // JSON text, so that the select ratio can be split into writing and service overhead.
-// With --benchmark_repetitions the ratios are taken from the medians.
+// The ratios are taken from the medians of the repetitions (five unless given).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "storage/migrations.h"
 #include "host/bridge/router.h"
@@ -178,8 +181,9 @@ void selectDirect(benchmark::State& state) {
 void selectDirectToText(benchmark::State& state) {
   DirectStatement select(kSelect);
   sqlite3_stmt* statement = select.statement.get();
+  std::string rows;  // reused, as the service reuses its buffer
   for (auto _ : state) {
-    std::string rows;
+    rows.clear();
     storage::RowJsonWriter writer(rows);
     int count = 0;
     for (; sqlite3_step(statement) == SQLITE_ROW; ++count) writer.append(statement);
@@ -235,8 +239,18 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("select/service", selectService)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("select/direct", selectDirect)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("select/direct_to_text", selectDirectToText)->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // On a shared machine single runs scatter widely: unless told otherwise, take the medians
+  // of five runs each.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+  const bool repetitionsGiven = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+    return std::string_view(argument).starts_with("--benchmark_repetitions");
+  });
+  if (!repetitionsGiven) arguments.insert(arguments.begin() + 1, {repetitions.data(), aggregatesOnly.data()});
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
   try {
     database();
   } catch (const std::exception& error) {
