@@ -50,7 +50,9 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 // The high bit of each byte below n, exact up to the first such byte (later ones may be marked
 // falsely), for bytes without their high bit; n at most 0x80.
-constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint64_t n) { return (word - kOnes * n) & ~word & kHighBits; }
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint64_t n) {
+  return (word - kOnes * n) & ~word & kHighBits;
+}
 
 // How many of the eight bytes at `bytes` come before the first one that needs a look: a
 // control character, '"', '\\' or a byte beyond ASCII. Eight when there is none.

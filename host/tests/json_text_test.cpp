@@ -1,14 +1,15 @@
+#include "host/bridge/json_text.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "host/bridge/answer.h"
 #include "host/bridge/json_reader.h"
-#include "host/bridge/json_text.h"
 
 namespace nubo::bridge {
 namespace {
@@ -104,8 +105,15 @@ TEST(JsonText, FindsWhatNeedsEscapingAtEveryPlace) {
 }
 
 TEST(JsonText, NumbersAreWrittenAsNlohmannWritesThem) {
-  const double table[] = {0.0, -0.0, 1.0, -1.0, 2.5, 0.1, 0.1 + 0.2, 1e300, -1e-300, 1.5e-7, 123456789.0, 1e15,
-                          1e16, 1e21, 5e-324, 1.7976931348623157e308, 1234.5, 3.141592653589793};
+  const double table[] = {0.0,         -0.0,
+                          1.0,         -1.0,
+                          2.5,         0.1,
+                          0.1 + 0.2,   1e300,
+                          -1e-300,     1.5e-7,
+                          123456789.0, 1e15,
+                          1e16,        1e21,
+                          5e-324,      1.7976931348623157e308,
+                          1234.5,      3.141592653589793};
   for (double number : table) {
     std::string written;
     appendJsonNumber(written, number);
@@ -137,7 +145,8 @@ TEST(JsonText, NumbersAreWrittenAsNlohmannWritesThem) {
 }
 
 TEST(AnswerDocument, ValuesAndErrorsAsThePageScriptReadsThem) {
-  EXPECT_EQ(answerDocument(Reply(Json{{"zeta", 1}, {"alpha", "\xFF"}})), R"({"ok":true,"value":{"zeta":1,"alpha":"�"}})");
+  EXPECT_EQ(answerDocument(Reply(Json{{"zeta", 1}, {"alpha", "\xFF"}})),
+            R"({"ok":true,"value":{"zeta":1,"alpha":"�"}})");
   const EmitEvent noEvents = [](std::string_view, Json) {};
   const Call call{Json::object(), noEvents};
   const TextHandler writeRows = [](const Call&, std::string& out) -> Written {

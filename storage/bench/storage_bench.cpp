@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/migrations.h"
 #include "host/bridge/router.h"
+#include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/row_json_writer.h"
 #include "storage/sqlite_support.h"
@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nStorageService, up to the answer's text, over the direct SQLite C API (goals: execute 1.2, select 2):\n");
+  std::printf(
+      "\nStorageService, up to the answer's text, over the direct SQLite C API (goals: execute 1.2, select 2):\n");
   reporter.printRatio("execute/service", "execute/direct");
   reporter.printRatio("select/service", "select/direct");
   std::printf("the select ratio split into writing the JSON text and the rest of the service:\n");

@@ -1,8 +1,8 @@
 // What the page receives from the update check is the answer's text, parsed in the page: the
 // manifest it carries as rawJson must keep the release server's member order in that text.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "host/bridge/router.h"
 #include "support/update_fixture.h"
