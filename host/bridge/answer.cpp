@@ -29,7 +29,7 @@ std::string answerDocument(const TextHandler& write, const Call& call) {
   // Written into a buffer each worker keeps, so that its memory is reused from one answer to
   // the next instead of growing anew each time, then copied out once at its final size. A
   // buffer grown past the usual sizes is let go again.
-  constexpr std::size_t kKeptCapacity = 4 << 20;
+  constexpr std::size_t kKeptCapacity = 1 << 20;
   thread_local std::string buffer;
   buffer.assign(kValuePrefix);
   auto written = write(call, buffer);
