@@ -123,8 +123,8 @@ describe("the bridge", () => {
        frame.src = "/index.html";
        document.body.append(frame);
        await new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
-       result.frame = await frame.contentWindow.webkit.messageHandlers.nubo
-         .postMessage({ service: "app", operation: "version", args: {} });
+       result.frame = JSON.parse(await frame.contentWindow.webkit.messageHandlers.nubo
+         .postMessage({ service: "app", operation: "version", args: "{}" }));
        // A foreign page never loads, in a frame or in the window.
        const foreign = document.createElement("iframe");
        foreign.src = "data:text/html,<script>parent.postMessage('foreign page ran', '*')</script>";

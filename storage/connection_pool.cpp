@@ -1,5 +1,6 @@
 #include "storage/connection_pool.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nubo::storage {
@@ -22,22 +23,27 @@ ConnectionPool::ConnectionPool(std::filesystem::path file, PoolLimits limits)
     : file_(std::move(file)), limits_(limits) {}
 
 std::expected<ConnectionPool::Lease, std::string> ConnectionPool::acquire() {
-  const auto deadline = Clock::now() + limits_.acquireTimeout;
   std::unique_lock lock(mutex_);
-  for (;;) {
+  // One reading of the clock serves the common case, a free connection at once.
+  auto now = Clock::now();
+  const auto deadline = now + limits_.acquireTimeout;
+  for (;; now = Clock::now()) {
     if (closed_) return std::unexpected(std::string(kPoolClosed));
 
-    const auto now = Clock::now();
-    std::deque<Idle> stale;
-    for (auto it = idle_.begin(); it != idle_.end();) {
-      if (now - it->since >= limits_.idleTimeout || expired(*it->connection, now)) {
-        stale.push_back(std::move(*it));
-        it = idle_.erase(it);
-      } else {
-        ++it;
+    const auto isStale = [&](const Idle& idle) {
+      return now - idle.since >= limits_.idleTimeout || expired(*idle.connection, now);
+    };
+    // Checked first: an empty deque of stale connections would still cost an allocation.
+    if (std::any_of(idle_.begin(), idle_.end(), isStale)) {
+      std::deque<Idle> stale;
+      for (auto it = idle_.begin(); it != idle_.end();) {
+        if (isStale(*it)) {
+          stale.push_back(std::move(*it));
+          it = idle_.erase(it);
+        } else {
+          ++it;
+        }
       }
-    }
-    if (!stale.empty()) {
       retire(lock, std::move(stale));
       continue;  // the lock was let go meanwhile
     }
@@ -67,7 +73,7 @@ std::expected<ConnectionPool::Lease, std::string> ConnectionPool::acquire() {
       return Lease(shared_from_this(), std::move(*opened));
     }
 
-    if (Clock::now() >= deadline) return std::unexpected(std::string(kPoolTimedOut));
+    if (now >= deadline) return std::unexpected(std::string(kPoolTimedOut));
     changed_.wait_until(lock, deadline);
   }
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "storage/parameter_binding.h"
-#include "storage/row_conversion.h"
+#include "storage/row_json_writer.h"
 
 namespace nubo::storage {
 namespace {
@@ -60,13 +60,13 @@ std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, s
   return ExecuteResult{*rowsAffected, sqlite3_last_insert_rowid(connection.handle())};
 }
 
-std::expected<bridge::Json, std::string> selectRows(Connection& connection, std::string_view query,
-                                                    const bridge::Json& values) {
-  bridge::Json rows = bridge::Json::array();
-  auto run = runStatements(connection, query, values,
-                           [&rows](sqlite3_stmt* statement) { rows.push_back(rowObject(statement)); });
+bridge::Written selectRows(Connection& connection, std::string_view query, const bridge::Json& values,
+                           std::string& out) {
+  RowJsonWriter writer(out);
+  auto run = runStatements(connection, query, values, [&writer](sqlite3_stmt* statement) { writer.append(statement); });
   if (!run) return std::unexpected(run.error());
-  return rows;
+  writer.finish();
+  return {};
 }
 
 }  // namespace nubo::storage

@@ -20,8 +20,9 @@ struct ExecuteResult {
 std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, std::string_view query,
                                                        const bridge::Json& values);
 
-// The same, answering every result row of every statement, in the order SQLite returns them.
-std::expected<bridge::Json, std::string> selectRows(Connection& connection, std::string_view query,
-                                                    const bridge::Json& values);
+// The same, writing every result row of every statement, in the order SQLite returns them, to
+// `out` as the JSON text of the list of rows (see row_json_writer.h).
+bridge::Written selectRows(Connection& connection, std::string_view query, const bridge::Json& values,
+                           std::string& out);
 
 }  // namespace nubo::storage

@@ -56,8 +56,8 @@ std::string notLoaded(std::string_view db) { return "database " + std::string(db
 
 // Resolves the statement's arguments, its registered database and a free connection of that
 // database's pool, then runs the statement on it.
-template <typename Run>
-bridge::Reply StorageService::onFreeConnection(const Json& args, Run run) const {
+template <typename Answer, typename Run>
+Answer StorageService::onFreeConnection(const Json& args, Run run) const {
   auto statement = statementArguments(args);
   if (!statement) return std::unexpected(statement.error());
   auto pool = registeredPool(statement->db);
@@ -107,17 +107,16 @@ bridge::Reply StorageService::load(const Json& args) {
   return Json(*db);
 }
 
-bridge::Reply StorageService::execute(const Json& args) {
-  return onFreeConnection(args, [](Connection& connection, const Statement& statement) -> bridge::Reply {
-    auto result = executeQuery(connection, statement.query, *statement.values);
-    if (!result) return std::unexpected(result.error());
-    return Json::array({result->rowsAffected, result->lastInsertId});
-  });
+std::expected<ExecuteResult, std::string> StorageService::execute(const Json& args) {
+  return onFreeConnection<std::expected<ExecuteResult, std::string>>(
+      args, [](Connection& connection, const Statement& statement) {
+        return executeQuery(connection, statement.query, *statement.values);
+      });
 }
 
-bridge::Reply StorageService::select(const Json& args) {
-  return onFreeConnection(args, [](Connection& connection, const Statement& statement) {
-    return selectRows(connection, statement.query, *statement.values);
+bridge::Written StorageService::select(const Json& args, std::string& out) {
+  return onFreeConnection<bridge::Written>(args, [&out](Connection& connection, const Statement& statement) {
+    return selectRows(connection, statement.query, *statement.values, out);
   });
 }
 

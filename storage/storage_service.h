@@ -13,6 +13,7 @@
 #include "storage/config_folder.h"
 #include "storage/connection_pool.h"
 #include "storage/migration.h"
+#include "storage/query_runner.h"
 
 namespace nubo::storage {
 
@@ -33,11 +34,13 @@ class StorageService {
   // pending migrations of `db` and registers the database under `db`. Answers `db`.
   bridge::Reply load(const bridge::Json& args);
 
-  // {db, query, values}: answers [rowsAffected, lastInsertId].
-  bridge::Reply execute(const bridge::Json& args);
+  // {db, query, values}: answers rowsAffected and lastInsertId, which cross to the page as
+  // [rowsAffected, lastInsertId].
+  std::expected<ExecuteResult, std::string> execute(const bridge::Json& args);
 
-  // {db, query, values}: answers the list of result rows, each an object keyed by column name.
-  bridge::Reply select(const bridge::Json& args);
+  // {db, query, values}: answers the list of result rows, each an object keyed by column name,
+  // written to `out` as JSON text straight from the statement's columns.
+  bridge::Written select(const bridge::Json& args, std::string& out);
 
   // {db?}: closes the pool of `db`, or of every registered database. Answers true.
   bridge::Reply close(const bridge::Json& args);
@@ -47,8 +50,8 @@ class StorageService {
 
  private:
   std::expected<std::shared_ptr<ConnectionPool>, std::string> registeredPool(std::string_view db) const;
-  template <typename Run>
-  bridge::Reply onFreeConnection(const bridge::Json& args, Run run) const;
+  template <typename Answer, typename Run>
+  Answer onFreeConnection(const bridge::Json& args, Run run) const;
   std::optional<std::vector<Migration>> takePendingMigrations(std::string_view db);
 
   const ConfigFolderLookup configFolder_;

@@ -1,5 +1,6 @@
 import { SYNCED_COLUMNS, type StoredTask, type TaskChanges } from "../storage/taskRepository";
 import type { Task, TaskList } from "./task";
+import { classifyWriteFailure } from "./writeFailure";
 
 /** The writes the sync needs from the task repository. */
 export interface TaskWriter {
@@ -11,7 +12,26 @@ export interface TaskWriter {
 const FIRST_RETRY_DELAY_MS = 1_000;
 const LONGEST_RETRY_DELAY_MS = 30_000;
 
-type Statement = () => Promise<void>;
+interface Statement {
+  kind: "insert" | "update" | "delete";
+  taskId: string;
+  /** The record an insert or update writes. */
+  task?: Task;
+  /** The columns an update writes. */
+  fields?: TaskChanges;
+  send: () => Promise<void>;
+  /** Records what the database now holds. */
+  written: () => void;
+}
+
+// A deletion the database refused for good.
+const DELETION = Symbol("deletion");
+
+function syncedColumns(task: Task): TaskChanges {
+  const columns: TaskChanges = {};
+  for (const column of SYNCED_COLUMNS) Object.assign(columns, { [column]: task[column] });
+  return columns;
+}
 
 function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
   let changes: TaskChanges | undefined;
@@ -27,8 +47,16 @@ function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
  * Each change is diffed against what the database is known to hold (the rows as loaded plus
  * every statement that succeeded since), not against the previous screen state: a statement
  * that fails is simply part of the next diff, so nothing is lost. Syncs run one after another
- * in the order they were asked for, so an older write never lands after a newer one. While
- * changes remain unwritten after a failure, the sync retries with a growing delay.
+ * in the order they were asked for, so an older write never lands after a newer one.
+ *
+ * A failure that may pass (a busy or locked database, say) stops the sync, which retries with
+ * a growing delay while changes remain unwritten. One statement cannot hold back the others
+ * for good, though: an INSERT whose row is already there (its answer was lost) counts as
+ * written and brings the row's columns up to date, and any other statement the database
+ * refuses for good is logged and set aside while the rest of the sync goes on. A set-aside
+ * change is not sent again as it is; the screen keeps it, and screen and table agree again
+ * when the user next edits that task (its diff against the table then carries every column
+ * that still differs) or, failing that, when a restart reloads the table.
  */
 export class TaskSync {
   private _stored = new Map<string, Task>();
@@ -36,6 +64,8 @@ export class TaskSync {
   // the diff pass over unchanged records by identity, without looking them up by id.
   private _written: TaskList = [];
   private _latest: TaskList = [];
+  // The records (or deletions) the database refused for good, by task id.
+  private readonly _setAside = new Map<string, Task | typeof DELETION>();
   private _queue: Promise<void> = Promise.resolve();
   private _retryTimer: ReturnType<typeof setTimeout> | undefined;
   private _retryDelay = FIRST_RETRY_DELAY_MS;
@@ -69,23 +99,62 @@ export class TaskSync {
   }
 
   private async _write(list: TaskList): Promise<void> {
+    for (const statement of this._statements(list)) {
+      if (!(await this._send(statement))) {
+        // Part of the list may have been written: only the row-by-row record is exact now.
+        this._written = [];
+        // A newer sync is already queued and covers what this one left; otherwise retry.
+        if (list === this._latest) this._scheduleRetry();
+        return;
+      }
+    }
+    // Records set aside are not what the database holds, so the identity shortcut must not
+    // pass over them.
+    this._written = this._setAside.size === 0 ? list : [];
+    if (list === this._latest) this._retryDelay = FIRST_RETRY_DELAY_MS;
+  }
+
+  // False when the statement failed in a way that may pass: the sync stops there.
+  private async _send(statement: Statement): Promise<boolean> {
     try {
-      for (const statement of this._statements(list)) await statement();
-      this._written = list;
-      if (list === this._latest) this._retryDelay = FIRST_RETRY_DELAY_MS;
+      await statement.send();
+      statement.written();
+      this._setAside.delete(statement.taskId);
+      return true;
     } catch (error) {
-      // Part of the list may have been written: only the row-by-row record is exact now.
-      this._written = [];
-      console.error("Failed to sync task list to DB:", error);
-      // A newer sync is already queued and covers what this one left; otherwise retry.
-      if (list === this._latest) this._scheduleRetry();
+      const failure = classifyWriteFailure(error, statement.kind);
+      if (failure === "passing") {
+        console.error("Failed to sync task list to DB:", error);
+        return false;
+      }
+      if (failure === "alreadyInserted") return this._send(this._catchUp(statement));
+      const { kind, taskId, fields } = statement;
+      console.error("Set aside a task change the database refuses:", { kind, taskId, fields }, error);
+      this._setAside.set(taskId, statement.task ?? DELETION);
+      return true;
     }
   }
 
+  // The row of an INSERT is there already: write the record's columns over it instead.
+  private _catchUp(insert: Statement): Statement {
+    const task = insert.task as Task;
+    const fields = syncedColumns(task);
+    return {
+      kind: "update",
+      taskId: task.id,
+      task,
+      fields,
+      send: () => this._writer.update(task.id, fields),
+      written: insert.written,
+    };
+  }
+
   // Inserts in list order, then updates of the changed columns in list order, then deletes.
+  // A record set aside is passed over until the list holds a newer one for its task.
   private _statements(list: TaskList): Statement[] {
     const stored = this._stored;
     const written = this._written;
+    const setAside = this._setAside;
     const inserts: Statement[] = [];
     const updates: Statement[] = [];
     let storedSeen = 0;
@@ -96,11 +165,12 @@ export class TaskSync {
         continue;
       }
       const old = stored.get(task.id);
+      if (old !== undefined) storedSeen++;
+      if (setAside.size > 0 && setAside.get(task.id) === task) continue;
       if (old === undefined) {
         inserts.push(this._insert(stored, task));
         continue;
       }
-      storedSeen++;
       // Records are never changed in place, so the same record means the same columns.
       if (old === task) continue;
       const changes = changedColumns(old, task);
@@ -108,15 +178,19 @@ export class TaskSync {
       updates.push(this._update(stored, task, changes));
     }
     const deletes: Statement[] = [];
-    if (storedSeen < stored.size) {
+    if (storedSeen < stored.size || setAside.size > 0) {
       const present = new Set(list.map((task) => task.id));
       for (const id of stored.keys()) {
-        if (present.has(id)) continue;
-        deletes.push(async () => {
-          await this._writer.delete(id);
-          stored.delete(id);
+        if (present.has(id) || setAside.get(id) === DELETION) continue;
+        deletes.push({
+          kind: "delete",
+          taskId: id,
+          send: () => this._writer.delete(id),
+          written: () => stored.delete(id),
         });
       }
+      // A refused insert of a task that is gone again needs nothing more.
+      for (const id of setAside.keys()) if (!present.has(id) && !stored.has(id)) setAside.delete(id);
     }
     return [...inserts, ...updates, ...deletes];
   }
@@ -125,16 +199,23 @@ export class TaskSync {
   // loop's body would give every task of the list its own scope object, which at a hundred
   // thousand tasks costs more than the rest of the diff.
   private _insert(stored: Map<string, Task>, task: Task): Statement {
-    return async () => {
-      await this._writer.insert(task);
-      stored.set(task.id, task);
+    return {
+      kind: "insert",
+      taskId: task.id,
+      task,
+      send: () => this._writer.insert(task),
+      written: () => stored.set(task.id, task),
     };
   }
 
   private _update(stored: Map<string, Task>, task: Task, changes: TaskChanges): Statement {
-    return async () => {
-      await this._writer.update(task.id, changes);
-      stored.set(task.id, task);
+    return {
+      kind: "update",
+      taskId: task.id,
+      task,
+      fields: changes,
+      send: () => this._writer.update(task.id, changes),
+      written: () => stored.set(task.id, task),
     };
   }
 

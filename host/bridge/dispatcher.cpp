@@ -1,7 +1,8 @@
 #include "dispatcher.h"
 
-#include <exception>
 #include <memory>
+
+#include "host/bridge/answer.h"
 
 namespace nubo::bridge {
 
@@ -20,26 +21,17 @@ void Dispatcher::dispatch(const std::string& service, const std::string& operati
                           Complete complete) {
   const Route* route = router_.find(service, operation);
   if (!route) {
-    complete(std::unexpected("unknown host operation " + service + "." + operation));
+    complete(answerDocument(Reply(std::unexpected("unknown host operation " + service + "." + operation))));
     return;
   }
   if (route->runs == Runs::onMainThread) {
-    complete(run(*route, args));
+    complete(route->answer(Call{args, emit_}));
     return;
   }
   workers_.post([this, route, args = std::move(args), complete = std::move(complete)]() mutable {
-    auto reply = std::make_shared<Reply>(run(*route, args));
-    mainThread_.post([complete = std::move(complete), reply] { complete(std::move(*reply)); });
+    auto answer = std::make_shared<std::string>(route->answer(Call{args, emit_}));
+    mainThread_.post([complete = std::move(complete), answer] { complete(std::move(*answer)); });
   });
-}
-
-Reply Dispatcher::run(const Route& route, const Json& args) const {
-  // A handler that throws after all (a JSON type error, an allocation failure) still answers.
-  try {
-    return route.handler(Call{args, emit_});
-  } catch (const std::exception& error) {
-    return std::unexpected(std::string(error.what()));
-  }
 }
 
 }  // namespace nubo::bridge

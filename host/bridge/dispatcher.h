@@ -9,11 +9,12 @@
 
 namespace nubo::bridge {
 
-// Carries one request from the page to its handler and its reply back to the main thread,
-// exactly once, whatever the handler does.
+// Carries one request from the page to its handler and its answer back to the main thread,
+// exactly once, whatever the handler does. The answer arrives as its document text (see
+// answer.h), written on the worker, so the main thread only hands it on.
 class Dispatcher {
  public:
-  using Complete = std::function<void(Reply)>;
+  using Complete = std::function<void(std::string answer)>;
   using DeliverEvent = std::function<void(const std::string& channel, const Json& payload)>;
 
   Dispatcher(const Router& router, WorkerPool& workers, platform::MainThreadQueue& mainThread,
@@ -23,8 +24,6 @@ class Dispatcher {
   void dispatch(const std::string& service, const std::string& operation, Json args, Complete complete);
 
  private:
-  Reply run(const Route& route, const Json& args) const;
-
   const Router& router_;
   WorkerPool& workers_;
   platform::MainThreadQueue& mainThread_;

@@ -27,6 +27,13 @@ struct Call {
 
 using Handler = std::function<Reply(const Call&)>;
 
+// An operation that writes its answer as JSON text itself, appending it to `out`, or fails
+// with the error text (whatever it wrote is then dropped). Operations whose answers are large
+// (rows) write them straight from their source, in place, rather than building a tree that
+// would only be written out again.
+using Written = std::expected<void, std::string>;
+using TextHandler = std::function<Written(const Call&, std::string& out)>;
+
 // Where an operation runs: workers for anything that may block, the main thread for
 // operations that touch GTK or WebKit.
 enum class Runs { onWorker, onMainThread };

@@ -8,11 +8,22 @@
   const token = "__BRIDGE_TOKEN__";
   const listeners = new Map();
 
-  const call = (service, operation, args) =>
-    handler.postMessage({ token, service, operation, args: args ?? {} }).then((answer) => {
-      if (!answer.ok) throw new Error(answer.error);
-      return answer.value;
+  // Requests and answers cross as JSON text. JSON.stringify writes every string the page can
+  // hold (a lone surrogate as an escape the host reads as U+FFFD), and JSON.parse keeps the
+  // member order of the host's objects, which the web view would not keep for an object.
+  const call = (service, operation, args) => {
+    let text;
+    try {
+      text = JSON.stringify(args ?? {});
+    } catch (error) {
+      return Promise.reject(new Error(`request not sent: ${error.message}`));
+    }
+    return handler.postMessage({ token, service, operation, args: text }).then((answer) => {
+      const reply = JSON.parse(answer);
+      if (!reply.ok) throw new Error(reply.error);
+      return reply.value;
     });
+  };
 
   const host = Object.freeze({
     invoke: call,
@@ -22,7 +33,8 @@
       set.add(listener);
       return () => set.delete(listener);
     },
-    deliver(channel, payload) {
+    deliver(channel, payloadText) {
+      const payload = JSON.parse(payloadText);
       for (const listener of listeners.get(channel) ?? []) listener(payload);
     },
   });

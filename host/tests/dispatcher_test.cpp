@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "host/bridge/dispatcher.h"
@@ -17,6 +18,9 @@ struct Delivered {
   std::string channel;
   Json payload;
 };
+
+// The answer document the page script would parse.
+Json read(const std::string& document) { return Json::parse(document); }
 
 // Runs the GLib main loop of the test thread until `done` holds, as the host's main thread would.
 template <typename Done>
@@ -47,10 +51,10 @@ TEST_F(DispatcherTest, ConcurrentRequestsAnsweredOutOfOrderEachReachTheirCaller)
   std::map<int, Json> answers;
   std::vector<int> order;
   for (int n = 0; n < 10; ++n) {
-    dispatcher.dispatch("test", "sleep", Json{{"n", n}, {"ms", (10 - n) * 20}}, [&, n](Reply reply) {
+    dispatcher.dispatch("test", "sleep", Json{{"n", n}, {"ms", (10 - n) * 20}}, [&, n](std::string answer) {
       EXPECT_EQ(std::this_thread::get_id(), mainId);
       EXPECT_FALSE(answers.contains(n)) << "answered twice";
-      answers[n] = *reply;
+      answers[n] = read(answer).at("value");
       order.push_back(n);
     });
   }
@@ -62,14 +66,16 @@ TEST_F(DispatcherTest, ConcurrentRequestsAnsweredOutOfOrderEachReachTheirCaller)
 TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsText) {
   router.add("test", "fail", [](const Call&) -> Reply { return std::unexpected("database sqlite:x not loaded"); });
   router.add("test", "throw", [](const Call& call) -> Reply { return call.args.at("missing"); });
-  std::map<std::string, Reply> replies;
+  std::map<std::string, Json> replies;
   for (const char* operation : {"fail", "throw", "absent"}) {
-    dispatcher.dispatch("test", operation, Json::object(), [&, operation](Reply reply) { replies.emplace(operation, reply); });
+    dispatcher.dispatch("test", operation, Json::object(),
+                        [&, operation](std::string answer) { replies.emplace(operation, read(answer)); });
   }
   spinUntil([&] { return replies.size() == 3; });
-  EXPECT_EQ(replies.at("fail").error(), "database sqlite:x not loaded");
-  EXPECT_FALSE(replies.at("throw").has_value());
-  EXPECT_EQ(replies.at("absent").error(), "unknown host operation test.absent");
+  EXPECT_EQ(replies.at("fail"), Json::parse(R"({"ok":false,"error":"database sqlite:x not loaded"})"));
+  EXPECT_EQ(replies.at("throw").at("ok"), false);
+  EXPECT_THAT(replies.at("throw").at("error").get<std::string>(), ::testing::HasSubstr("key 'missing' not found"));
+  EXPECT_EQ(replies.at("absent"), Json::parse(R"({"ok":false,"error":"unknown host operation test.absent"})"));
 }
 
 TEST_F(DispatcherTest, EventsOfAnOperationArriveInOrderBeforeItsReply) {
@@ -78,8 +84,8 @@ TEST_F(DispatcherTest, EventsOfAnOperationArriveInOrderBeforeItsReply) {
     return "done";
   });
   bool answered = false;
-  dispatcher.dispatch("test", "progress", Json::object(), [&](Reply reply) {
-    trace.push_back("reply " + reply->get<std::string>());
+  dispatcher.dispatch("test", "progress", Json::object(), [&](std::string answer) {
+    trace.push_back("reply " + read(answer).at("value").get<std::string>());
     answered = true;
   });
   spinUntil([&] { return answered; });
@@ -95,7 +101,7 @@ TEST_F(DispatcherTest, MainThreadOperationsRunOnTheCallersThread) {
     return nullptr;
   }, Runs::onMainThread);
   bool answered = false;
-  dispatcher.dispatch("window", "destroy", Json::object(), [&](Reply) { answered = true; });
+  dispatcher.dispatch("window", "destroy", Json::object(), [&](std::string) { answered = true; });
   spinUntil([&] { return answered; });
   EXPECT_EQ(ranOn, mainId);
 }

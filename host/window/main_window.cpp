@@ -1,6 +1,11 @@
 #include "main_window.h"
 
+#include <expected>
+#include <optional>
+
 #include "host/app/identity.h"
+#include "host/bridge/answer.h"
+#include "host/bridge/json_reader.h"
 #include "host/desktop/page_script.h"
 #include "host/window/app_origin.h"
 #include "host/window/navigation_policy.h"
@@ -47,15 +52,46 @@ void lendViewToAutomation(WebKitWebContext*, WebKitAutomationSession* session, W
                    G_CALLBACK(+[](WebKitAutomationSession*, WebKitWebView* ours) { return ours; }), view);
 }
 
-bridge::Json replyDocument(const bridge::Reply& reply) {
-  if (reply) return {{"ok", true}, {"value", *reply}};
-  return {{"ok", false}, {"error", reply.error()}};
+constexpr const char* kRefused = "request refused: only the Nubo page may call the host";
+
+// Every answer is the JSON text of its document, parsed by the page script.
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& document) {
+  platform::GObjectPtr<JSCValue> value(jsc_value_new_string(context, document.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, const bridge::Reply& result) {
-  const auto text = replyDocument(result).dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
-  platform::GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
-  webkit_script_message_reply_return_value(reply, value.get());
+void refuse(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& error) {
+  answer(reply, context, bridge::answerDocument(bridge::Reply(std::unexpected(error))));
+}
+
+std::optional<std::string> textProperty(JSCValue* object, const char* name) {
+  if (!jsc_value_is_object(object)) return std::nullopt;
+  platform::GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  platform::GCharPtr text(jsc_value_to_string(value.get()));
+  return std::string(text.get());
+}
+
+// The page script sends {token, service, operation, args}, with the arguments as the JSON
+// text JSON.stringify wrote: every string the page can hold crosses, lone surrogates
+// included, without the web view's own conversion in between.
+struct Request {
+  std::string service;
+  std::string operation;
+  bridge::Json args;
+};
+
+std::expected<Request, std::string> readRequest(JSCValue* message) {
+  auto service = textProperty(message, "service");
+  auto operation = textProperty(message, "operation");
+  auto argsText = textProperty(message, "args");
+  if (!service || !operation || !argsText) {
+    return std::unexpected(std::string("malformed request: service, operation and args must be texts"));
+  }
+  auto args = bridge::readJson(*argsText);
+  if (!args) return std::unexpected("malformed request: the arguments are not JSON: " + args.error());
+  if (!args->is_object()) return std::unexpected(std::string("malformed request: the arguments are not an object"));
+  return Request{std::move(*service), std::move(*operation), std::move(*args)};
 }
 
 }  // namespace
@@ -118,10 +154,14 @@ void MainWindow::destroy() {
   if (window_) gtk_widget_destroy(window_);
 }
 
+// The payload travels as JSON text inside a string literal and is parsed by the page script,
+// as answers are: its members keep their order, and no member name acts as code.
 void MainWindow::deliverEvent(const std::string& channel, const bridge::Json& payload) {
   if (!view_ || !pageIsOurs()) return;
-  const auto script = "window.__nuboHost&&window.__nuboHost.deliver(" + bridge::Json(channel).dump() + "," +
-                      payload.dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + ")";
+  const auto payloadText = payload.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
+  const auto script = "window.__nuboHost&&window.__nuboHost.deliver(" +
+                      bridge::Json(channel).dump(-1, ' ', false, bridge::Json::error_handler_t::replace) + "," +
+                      bridge::Json(payloadText).dump() + ")";
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
@@ -140,20 +180,22 @@ gboolean MainWindow::onDeleteEvent(GtkWidget*, GdkEvent*, MainWindow* self) {
 gboolean MainWindow::onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                MainWindow* self) {
   JSCContext* context = jsc_value_get_context(message);
-  platform::GCharPtr text(jsc_value_to_json(message, 0));
-  auto request = bridge::Json::parse(text ? text.get() : "", nullptr, false);
-  const bool fromOurPage = self->view_ && self->pageIsOurs() && request.is_object() &&
-                           request.value("token", std::string{}) == self->bridgeToken_;
-  if (!fromOurPage || !request["service"].is_string() || !request["operation"].is_string()) {
-    answer(reply, context, std::unexpected(std::string("request refused: only the Nubo page may call the host")));
+  const bool fromOurPage =
+      self->view_ && self->pageIsOurs() && textProperty(message, "token") == std::optional(self->bridgeToken_);
+  if (!fromOurPage) {
+    refuse(reply, context, kRefused);
+    return TRUE;
+  }
+  auto request = readRequest(message);
+  if (!request) {
+    refuse(reply, context, request.error());
     return TRUE;
   }
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
-  auto args = request.contains("args") ? std::move(request["args"]) : bridge::Json::object();
-  self->dispatcher_.dispatch(request["service"].get<std::string>(), request["operation"].get<std::string>(),
-                             std::move(args), [reply, context](bridge::Reply result) {
-                               answer(reply, context, result);
+  self->dispatcher_.dispatch(request->service, request->operation, std::move(request->args),
+                             [reply, context](std::string document) {
+                               answer(reply, context, document);
                                webkit_script_message_reply_unref(reply);
                                g_object_unref(context);
                              });

@@ -2,20 +2,28 @@
 // interface, on the same database file in the same run:
 //   execute: a single-row UPDATE by id in autocommit;
 //   select:  1,000 rows of the 9 columns of task_histories.
-// The service figures include argument handling, the pool, the statement cache and the
-// conversion to JSON. "select/direct_to_json" is the direct loop plus that same conversion, so
-// that the select ratio can be split into conversion and service overhead.
+// The service figures run the registered bridge operation up to the answer's text, the text
+// the window hands to the web view: argument handling, the pool, the statement cache and
+// writing the JSON. "select/direct_to_text" is the direct loop plus writing the same rows as
+// JSON text, so that the select ratio can be split into writing and service overhead.
+// The ratios are taken from the medians of the repetitions (five unless given).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "host/bridge/router.h"
 #include "storage/migrations.h"
-#include "storage/row_conversion.h"
+#include "storage/register.h"
+#include "storage/row_json_writer.h"
 #include "storage/sqlite_support.h"
 #include "storage/storage_service.h"
 
@@ -42,6 +50,7 @@ class BenchDatabase {
   BenchDatabase()
       : folder_(makeTempFolder()),
         service_([folder = folder_]() -> std::expected<std::filesystem::path, std::string> { return folder; }) {
+    storage::registerStorageService(router_, service_);
     service_.addPendingMigrations(kDb, storage::appMigrations());
     check(service_.load(Json{{"db", kDb}}));
     for (int row = 0; row < kHistoryRows; ++row) {
@@ -61,15 +70,18 @@ class BenchDatabase {
   }
 
   storage::StorageService& service() { return service_; }
+  const nubo::bridge::Route& route(const char* operation) const { return *router_.find("storage", operation); }
   std::filesystem::path file() const { return folder_ / "bench.db"; }
 
  private:
-  static void check(const nubo::bridge::Reply& reply) {
-    if (!reply) throw std::runtime_error(reply.error());
+  template <typename Answer>
+  static void check(const Answer& answer) {
+    if (!answer) throw std::runtime_error(answer.error());
   }
 
   std::filesystem::path folder_;
   storage::StorageService service_;
+  nubo::bridge::Router router_;
 };
 
 BenchDatabase& database() {
@@ -96,12 +108,15 @@ struct DirectStatement {
   }
 };
 
+const nubo::bridge::EmitEvent kNoEvents = [](std::string_view, Json) {};
+
 void executeService(benchmark::State& state) {
   const Json args = {{"db", kDb}, {"query", kUpdate}, {"values", Json::array({"renamed", kTaskId})}};
+  const auto& route = database().route("execute");
   for (auto _ : state) {
-    auto reply = database().service().execute(args);
-    if (!reply || (*reply)[0] != 1) state.SkipWithError("update failed");
-    benchmark::DoNotOptimize(reply);
+    auto answer = route.answer({args, kNoEvents});
+    if (!answer.starts_with(R"({"ok":true,"value":[1,)")) state.SkipWithError(answer.c_str());
+    benchmark::DoNotOptimize(answer);
   }
 }
 
@@ -123,10 +138,11 @@ void executeDirect(benchmark::State& state) {
 
 void selectService(benchmark::State& state) {
   const Json args = {{"db", kDb}, {"query", kSelect}, {"values", Json::array()}};
+  const auto& route = database().route("select");
   for (auto _ : state) {
-    auto reply = database().service().select(args);
-    if (!reply || reply->size() != kHistoryRows) state.SkipWithError("select failed");
-    benchmark::DoNotOptimize(reply);
+    auto answer = route.answer({args, kNoEvents});
+    if (!answer.starts_with(R"({"ok":true,"value":[{"id":"history-0",)")) state.SkipWithError(answer.c_str());
+    benchmark::DoNotOptimize(answer);
   }
 }
 
@@ -162,14 +178,18 @@ void selectDirect(benchmark::State& state) {
   }
 }
 
-void selectDirectToJson(benchmark::State& state) {
+void selectDirectToText(benchmark::State& state) {
   DirectStatement select(kSelect);
   sqlite3_stmt* statement = select.statement.get();
+  std::string rows;  // reused, as the service reuses its buffer
   for (auto _ : state) {
-    Json rows = Json::array();
-    while (sqlite3_step(statement) == SQLITE_ROW) rows.push_back(storage::rowObject(statement));
+    rows.clear();
+    storage::RowJsonWriter writer(rows);
+    int count = 0;
+    for (; sqlite3_step(statement) == SQLITE_ROW; ++count) writer.append(statement);
+    writer.finish();
     sqlite3_reset(statement);
-    if (rows.size() != kHistoryRows) state.SkipWithError("select failed");
+    if (count != kHistoryRows) state.SkipWithError("select failed");
     benchmark::DoNotOptimize(rows);
   }
 }
@@ -179,10 +199,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
-      }
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = run.run_name.function_name;
+      if (!median && medians_.contains(name)) continue;
+      if (median) medians_.insert(name);
+      realTimes_[name] = run.GetAdjustedRealTime();
+      cpuTimes_[name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -202,6 +226,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return a == times.end() || b == times.end() || b->second <= 0 ? 0 : a->second / b->second;
   }
 
+  std::set<std::string> medians_;
   std::map<std::string, double> realTimes_;
   std::map<std::string, double> cpuTimes_;
 };
@@ -213,9 +238,19 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("execute/direct", executeDirect)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("select/service", selectService)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("select/direct", selectDirect)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("select/direct_to_json", selectDirectToJson)->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RegisterBenchmark("select/direct_to_text", selectDirectToText)->Unit(benchmark::kMicrosecond);
+  // On a shared machine single runs scatter widely: unless told otherwise, take the medians
+  // of five runs each.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+  const bool repetitionsGiven = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+    return std::string_view(argument).starts_with("--benchmark_repetitions");
+  });
+  if (!repetitionsGiven) arguments.insert(arguments.begin() + 1, {repetitions.data(), aggregatesOnly.data()});
+  int count = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
   try {
     database();
   } catch (const std::exception& error) {
@@ -224,12 +259,13 @@ int main(int argc, char** argv) {
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nStorageService over the direct SQLite C API:\n");
+  std::printf(
+      "\nStorageService, up to the answer's text, over the direct SQLite C API (goals: execute 1.2, select 2):\n");
   reporter.printRatio("execute/service", "execute/direct");
   reporter.printRatio("select/service", "select/direct");
-  std::printf("the select ratio split into JSON conversion and the rest of the service:\n");
-  reporter.printRatio("select/direct_to_json", "select/direct");
-  reporter.printRatio("select/service", "select/direct_to_json");
+  std::printf("the select ratio split into writing the JSON text and the rest of the service:\n");
+  reporter.printRatio("select/direct_to_text", "select/direct");
+  reporter.printRatio("select/service", "select/direct_to_text");
   benchmark::Shutdown();
   return 0;
 }

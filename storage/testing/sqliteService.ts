@@ -104,6 +104,7 @@ const RESULT_CODES: Record<string, number> = {
   SQLITE_CONSTRAINT_NOTNULL: 1299,
   SQLITE_CONSTRAINT_PRIMARYKEY: 1555,
   SQLITE_CONSTRAINT_UNIQUE: 2067,
+  SQLITE_CONSTRAINT_TRIGGER: 1811,
 };
 
 function databaseError(error: unknown): Error {

@@ -136,26 +136,41 @@ TEST_F(StorageBinding, ParametersOfOtherFormsAreRefused) {
   }
 }
 
+// The rows' text is written straight from the columns; it must read exactly as nlohmann's dump
+// of the value that the storage class gives, which is what the page received before.
 TEST_F(StorageBinding, RowValuesFollowTheStorageClassOfEachValue) {
   const std::pair<const char*, Json> cases[] = {
       {"SELECT NULL AS v", nullptr},
       {"SELECT 9223372036854775807 AS v", std::numeric_limits<std::int64_t>::max()},
+      {"SELECT -9223372036854775808 AS v", std::numeric_limits<std::int64_t>::min()},
+      {"SELECT 0 AS v", 0},
       {"SELECT 2.5 AS v", 2.5},
+      {"SELECT 1.0 AS v", 1.0},
+      {"SELECT -0.0 AS v", -0.0},
+      {"SELECT 0.1 + 0.2 AS v", 0.1 + 0.2},
+      {"SELECT 1e300 AS v", 1e300},
+      {"SELECT 1.5e-7 AS v", 1.5e-7},
+      {"SELECT 123456789.0 AS v", 123456789.0},
+      {"SELECT 1234.5 AS v", 1234.5},
       {"SELECT 9e999 AS v", nullptr},
       {"SELECT -9e999 AS v", nullptr},
+      {"SELECT '' AS v", ""},
       {"SELECT '日本語' AS v", "日本語"},
+      {"SELECT 'say \"hi\" \\ / ' || char(10, 9, 13, 8, 12, 1, 31, 127, 8232) AS v",
+       "say \"hi\" \\ / \n\t\r\b\f\x01\x1f\x7f\u2028"},
+      {"SELECT '😀 é' AS v", "😀 é"},
       {"SELECT CAST(X'C3A9' AS TEXT) AS v", "é"},
       {"SELECT CAST(X'FF61' AS TEXT) AS v", nullptr},
       {"SELECT CAST(X'EDA080' AS TEXT) AS v", nullptr},  // a surrogate
+      {"SELECT CAST(X'F09F98' AS TEXT) AS v", nullptr},  // cut short
       {"SELECT X'00FF10' AS v", Json::array({0, 255, 16})},
       {"SELECT X'' AS v", Json::array()},
   };
   for (const auto& [query, expected] : cases) {
     SCOPED_TRACE(query);
-    auto rows = select(query);
+    auto rows = selectText(service_, statementArgs("sqlite:nubo.db", query));
     ASSERT_TRUE(rows) << rows.error();
-    EXPECT_EQ((*rows)[0]["v"], expected);
-    EXPECT_EQ((*rows)[0]["v"].type(), expected.type());
+    EXPECT_EQ(*rows, R"([{"v":)" + expected.dump() + "}]");
   }
 }
 

@@ -60,8 +60,8 @@ TEST_F(StorageConcurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
         return;
       }
       // What the UI does as soon as its load answers.
-      auto tasks = service.select(statementArgs("sqlite:nubo.db", "SELECT count(*) AS n FROM tasks"));
-      answers[which] = tasks ? tasks->dump() : tasks.error();
+      auto tasks = selectText(service, statementArgs("sqlite:nubo.db", "SELECT count(*) AS n FROM tasks"));
+      answers[which] = tasks ? *tasks : tasks.error();
     };
     std::thread first(startUp, 0);
     std::thread second(startUp, 1);

@@ -80,7 +80,7 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
     EXPECT_EQ(ledger[i][5], "1");
   }
 
-  auto tasks = service.select(statementArgs(
+  auto tasks = selectParsed(service, statementArgs(
       "sqlite:nubo.db", "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title"));
   ASSERT_TRUE(tasks) << tasks.error();
   EXPECT_EQ(*tasks, Json::parse(R"([

@@ -35,10 +35,11 @@ TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
   expectError(service_.load(Json::object()), "argument db must be a string");
   expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
   ASSERT_TRUE(load());
-  expectError(service_.select(Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
-  expectError(service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}}),
-              "argument values must be a list");
-  auto withoutValues = service_.select(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
+  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
+  auto badValues = service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}});
+  ASSERT_FALSE(badValues);
+  EXPECT_EQ(badValues.error(), "argument values must be a list");
+  auto withoutValues = selectParsed(service_, Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
   ASSERT_TRUE(withoutValues) << withoutValues.error();
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));
 }
@@ -147,12 +148,14 @@ TEST(StorageRegistration, OffersTheFourOperationsOnWorkers) {
     const auto* route = router.find("storage", operation);
     EXPECT_NE(route, nullptr) << operation;
     EXPECT_EQ(route->runs, bridge::Runs::onWorker);
-    return route->handler(bridge::Call{args, ignore});
+    return route->answer(bridge::Call{args, ignore});
   };
-  EXPECT_EQ(call("load", loadArgs("sqlite:nubo.db")), Json("sqlite:nubo.db"));
-  EXPECT_EQ(call("execute", statementArgs("sqlite:nubo.db", "CREATE TABLE t (x)")), Json::array({0, 0}));
-  EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT 1 AS one")), Json::parse(R"([{"one":1}])"));
-  EXPECT_EQ(call("close", Json::object()), Json(true));
+  EXPECT_EQ(call("load", loadArgs("sqlite:nubo.db")), R"({"ok":true,"value":"sqlite:nubo.db"})");
+  EXPECT_EQ(call("execute", statementArgs("sqlite:nubo.db", "CREATE TABLE t (x)")), R"({"ok":true,"value":[0,0]})");
+  EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT 1 AS one")), R"({"ok":true,"value":[{"one":1}]})");
+  EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT * FROM nope")),
+            R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope"})");
+  EXPECT_EQ(call("close", Json::object()), R"({"ok":true,"value":true})");
 }
 
 }  // namespace

@@ -79,11 +79,25 @@ ServiceTest::ServiceTest() : service_(folderLookup(folder_.path())) {
 }
 
 bridge::Reply ServiceTest::execute(const std::string& query, Json values) {
-  return service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  auto result = service_.execute(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  if (!result) return std::unexpected(result.error());
+  return Json::array({result->rowsAffected, result->lastInsertId});
+}
+
+std::expected<std::string, std::string> selectText(StorageService& service, const Json& args) {
+  std::string rows;
+  if (auto written = service.select(args, rows); !written) return std::unexpected(written.error());
+  return rows;
+}
+
+bridge::Reply selectParsed(StorageService& service, const Json& args) {
+  auto rows = selectText(service, args);
+  if (!rows) return std::unexpected(rows.error());
+  return Json::parse(*rows);
 }
 
 bridge::Reply ServiceTest::select(const std::string& query, Json values) {
-  return service_.select(statementArgs("sqlite:nubo.db", query, std::move(values)));
+  return selectParsed(service_, statementArgs("sqlite:nubo.db", query, std::move(values)));
 }
 
 }  // namespace nubo::storage::testing

@@ -49,6 +49,11 @@ class RawDatabase {
 // The whole content of a file.
 std::string fileBytes(const std::filesystem::path& file);
 
+// The rows' text a select writes, or its error.
+std::expected<std::string, std::string> selectText(StorageService& service, const Json& args);
+// A select's rows as the page reads them from that text.
+bridge::Reply selectParsed(StorageService& service, const Json& args);
+
 Json loadArgs(const std::string& db);
 Json statementArgs(const std::string& db, const std::string& query, Json values = Json::array());
 
@@ -60,6 +65,7 @@ class ServiceTest : public ::testing::Test {
 
   std::filesystem::path databaseFile() const { return folder_.path() / "nubo.db"; }
   bridge::Reply load() { return service_.load(loadArgs("sqlite:nubo.db")); }
+  // [rowsAffected, lastInsertId], as the page receives them.
   bridge::Reply execute(const std::string& query, Json values = Json::array());
   bridge::Reply select(const std::string& query, Json values = Json::array());
 

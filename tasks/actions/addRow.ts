@@ -1,6 +1,7 @@
 import { keyBetween } from "../orderKey";
 import { findSiblingBackward, findSiblingForward, indexOfTask, subtreeEnd } from "../queries";
 import { createTask, type TaskList } from "../task";
+import { splitTitle, wellFormedTitle } from "../titleText";
 import { joinPieces } from "./listEdit";
 import { updateTitle } from "./updateTitle";
 
@@ -32,7 +33,12 @@ export function addRow(list: TaskList, { targetId, title, direction }: AddRowPay
     direction === "before"
       ? keyBetween(list[findSiblingBackward(list, i - 1, target.depth, target.parent_id)]?.position, target.position)
       : keyBetween(target.position, list[findSiblingForward(list, end + 1, target.depth, target.parent_id)]?.position);
-  const added = createTask({ parent_id: target.parent_id, position, title, depth: target.depth });
+  const added = createTask({
+    parent_id: target.parent_id,
+    position,
+    title: wellFormedTitle(title),
+    depth: target.depth,
+  });
 
   if (direction === "before") return joinPieces(list.slice(0, i), [added], list.slice(i));
   // Below a collapsed task the new row goes after the hidden children, which stay where they are.
@@ -45,8 +51,13 @@ export function addRow(list: TaskList, { targetId, title, direction }: AddRowPay
   return joinPieces(list.slice(0, i + 1), [added], children, list.slice(end + 1));
 }
 
-/** Breaks a title in two: the target keeps the first part, a new row gets the rest. */
+/**
+ * Breaks a title in two: the target keeps the first part, a new row gets the rest. A cut that
+ * falls inside a character (between the halves of an emoji, before a combining mark) moves back
+ * to that character's start, so the whole character goes to the new row.
+ */
 export function splitRow(list: TaskList, { targetId, updatedTitle, addedTitle, direction }: SplitRowPayload): TaskList {
-  const retitled = updateTitle(list, { taskId: targetId, newTitle: updatedTitle });
-  return addRow(retitled, { targetId, title: addedTitle, direction });
+  const [kept, added] = splitTitle(wellFormedTitle(updatedTitle + addedTitle), updatedTitle.length);
+  const retitled = updateTitle(list, { taskId: targetId, newTitle: kept });
+  return addRow(retitled, { targetId, title: added, direction });
 }

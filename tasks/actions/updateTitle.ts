@@ -1,5 +1,6 @@
 import { indexOfTask } from "../queries";
 import type { TaskList } from "../task";
+import { wellFormedTitle } from "../titleText";
 import { updateAt } from "./listEdit";
 
 export interface UpdateTitlePayload {
@@ -8,5 +9,7 @@ export interface UpdateTitlePayload {
 }
 
 export function updateTitle(list: TaskList, { taskId, newTitle }: UpdateTitlePayload): TaskList {
-  return updateAt(list, indexOfTask(list, taskId), { title: newTitle });
+  return updateAt(list, indexOfTask(list, taskId), {
+    title: wellFormedTitle(newTitle),
+  });
 }

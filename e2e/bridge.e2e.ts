@@ -1,0 +1,108 @@
+import { afterEach, describe, expect, it } from "vitest";
+
+import { type RunningApp, invokeInPage, launchApp, quitLaunchedApps } from "./harness/app";
+
+afterEach(quitLaunchedApps);
+
+const DB = "sqlite:nubo.db";
+
+async function inPage<T>(app: RunningApp, body: string, ...args: unknown[]): Promise<T> {
+  return app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1]; (async () => { ${body} })(...arguments).then(done, (e) => done({ thrown: String(e) }));`,
+    ...args,
+  );
+}
+
+// Runs a host operation in the page; answers the value, or {error} with the rejection's text.
+async function call(app: RunningApp, operation: string, args: Record<string, unknown>): Promise<unknown> {
+  const answer = await invokeInPage(app.driver, "storage", operation, { db: DB, ...args });
+  return answer.ok ? answer.value : { error: answer.error };
+}
+
+describe("the bridge, from the page", () => {
+  it("answers rows with their members in the order of the result columns", async () => {
+    const app = await launchApp();
+    await call(app, "load", {});
+    const orders = await inPage<string[][]>(
+      app,
+      `const host = window.__nuboHost;
+       const select = (query) => host.invoke("storage", "select", { db: "${DB}", query, values: [] });
+       const letters = await select("SELECT 1 AS a, 2 AS b, 3 AS c, 4 AS d");
+       const reversed = await select("SELECT 1 AS zeta, 2 AS beta, 3 AS alpha");
+       const tasks = await select("SELECT * FROM tasks");
+       const histories = await select("INSERT INTO task_histories (id, status, target_time, elapsed_time, title_snapshot) VALUES ('h', 'done', 1, 1, 't') RETURNING *");
+       return [letters, reversed, tasks, histories].map((rows) => Object.keys(rows[0]));`,
+    );
+    expect(orders).toEqual([
+      ["a", "b", "c", "d"],
+      ["zeta", "beta", "alpha"],
+      ["id", "parent_id", "position", "title", "done_at", "today", "created_at", "updated_at"],
+      [
+        "id",
+        "task_id",
+        "status",
+        "target_time",
+        "elapsed_time",
+        "title_snapshot",
+        "ancestor_titles_snapshot",
+        "created_at",
+        "updated_at",
+      ],
+    ]);
+  });
+
+  it("carries lone surrogates both ways as U+FFFD, and everything else as it is", async () => {
+    const app = await launchApp();
+    await call(app, "load", {});
+    // WebDriver hands the page the lone unit itself, not a replacement.
+    expect(await inPage(app, "return arguments[0].charCodeAt(2).toString(16);", "半分\ud83d")).toBe("d83d");
+    const insert = "INSERT INTO tasks (id, position, title) VALUES ($1, 'z', $2)";
+    expect(await call(app, "execute", { query: insert, values: ["half", "半分\ud83d"] })).toEqual([1, 4]);
+    expect(await call(app, "execute", { query: insert, values: ["other-half", "\ude00残り"] })).toEqual([1, 5]);
+    expect(await call(app, "execute", { query: insert, values: ["whole", "😀 e\u0301 漢字"] })).toEqual([1, 6]);
+    expect(
+      await call(app, "select", { query: "SELECT id, title FROM tasks WHERE position = 'z' ORDER BY rowid", values: [] }),
+    ).toEqual([
+      { id: "half", title: "半分\ufffd" },
+      { id: "other-half", title: "\ufffd残り" },
+      { id: "whole", title: "😀 e\u0301 漢字" },
+    ]);
+    // A value and a name in the request, the same text in the answer.
+    expect(await call(app, "select", { query: 'SELECT $1 AS "k\udbff"', values: ["a\udfffb"] })).toEqual([
+      { "k\ufffd": "a\ufffdb" },
+    ]);
+    // An error text that quotes the request.
+    expect(await call(app, "select", { query: 'SELECT * FROM "x\ud83d"', values: [] })).toEqual({
+      error: "error returned from database: (code: 1) no such table: x\ufffd",
+    });
+    // Text stored with an encoded surrogate is not UTF-8: it answers null, as any such text.
+    expect(await call(app, "select", { query: "SELECT CAST(X'EDA0BD' AS TEXT) AS t", values: [] })).toEqual([
+      { t: null },
+    ]);
+  });
+
+  it("says which requests it cannot read, and refuses messages from outside the page script", async () => {
+    const app = await launchApp();
+    const answers = await inPage<Record<string, unknown>>(
+      app,
+      `const host = window.__nuboHost;
+       const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
+       return {
+         serviceNotText: await outcome(host.invoke(7, "select", {})),
+         argumentsNotObject: await outcome(host.invoke("storage", "load", ["sqlite:nubo.db"])),
+         unserialisable: await outcome(host.invoke("storage", "load", { db: 1n })),
+         foreign: await window.webkit.messageHandlers.nubo.postMessage({ service: "storage", operation: "load", args: "{}" }),
+         forgedToken: await window.webkit.messageHandlers.nubo.postMessage({ token: "guess", service: "app", operation: "version", args: "{}" }),
+         stillServed: await outcome(host.invoke("app", "version", {})),
+       };`,
+    );
+    expect(answers).toEqual({
+      serviceNotText: { error: "malformed request: service, operation and args must be texts" },
+      argumentsNotObject: { error: "malformed request: the arguments are not an object" },
+      unserialisable: { error: expect.stringMatching(/^request not sent: .*BigInt/) as unknown },
+      foreign: '{"ok":false,"error":"request refused: only the Nubo page may call the host"}',
+      forgedToken: '{"ok":false,"error":"request refused: only the Nubo page may call the host"}',
+      stillServed: { value: "0.4.0" },
+    });
+  });
+});
