@@ -78,8 +78,9 @@ describe("the main window's look", () => {
     const app = await launchApp();
     const state = await pageState(app.driver);
     expect(state.theme).toBe("system");
-    // Reading the task list records which tasks are hidden or collapsed; nothing else is written.
-    expect(state.keys.filter((key) => key !== "taskListVisibility")).toEqual([]);
+    // Reading the task list records which tasks are hidden or collapsed, and the update flow
+    // notes the running version; no store's document is written.
+    expect(state.keys.filter((key) => key !== "taskListVisibility" && key !== "nubo:lastVersion")).toEqual([]);
     await openSettings(app);
     expect(await settingsDocument(app.driver)).toBeNull();
     await (await button(app.driver, "ライト")).click();
