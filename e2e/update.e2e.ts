@@ -3,7 +3,7 @@ import path from "node:path";
 
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { By, type WebElement } from "selenium-webdriver";
+import { By, type WebElement, until } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { ReleaseNotes } from "../update/ReleaseNotes";
@@ -262,6 +262,9 @@ describe("after an update", () => {
     await screenshotBothLooks(second, "update-post-update");
     await (await button(second, "更新内容を見る")).click();
     await waitFor("the card to go", async () => ((await card(second)).length === 0 ? true : undefined));
+    // The settings dialog opens with its release notes scrolled to the top of its visible area.
+    await waitFor("the release notes at the top of the dialog", () => second.driver.executeScript<boolean | undefined>(releaseNotesAtTop));
+    await screenshotBothLooks(second, "update-release-notes-dialog");
     sendCloseRequest(second.pid);
     expect(await second.exitStatus()).toBe(0);
 
@@ -271,6 +274,16 @@ describe("after an update", () => {
     expect(await card(third)).toHaveLength(0);
   });
 });
+
+// True once the settings dialog's release-notes section sits at the top of the dialog's
+// scrolled area (the smooth scroll has ended there).
+const releaseNotesAtTop = `const section = document.querySelector('[data-section="releaseNote"]');
+  if (!section) return undefined;
+  let scroller = section.parentElement;
+  while (scroller && getComputedStyle(scroller).overflowY !== "auto") scroller = scroller.parentElement;
+  if (!scroller || scroller.scrollTop === 0) return undefined;
+  const gap = section.getBoundingClientRect().top - scroller.getBoundingClientRect().top - parseFloat(getComputedStyle(scroller).paddingTop);
+  return Math.abs(gap) <= 1 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1 || undefined;`;
 
 // The release notes as the renderer draws them, placed into the real window on a panel like
 // the settings dialog's, so they are drawn with the program's own styles and clicked through
@@ -290,14 +303,16 @@ async function showReleaseNotes(app: RunningApp, note?: string): Promise<void> {
 }
 
 describe("the release notes", () => {
-  it("are drawn in both looks", async () => {
+  it("are drawn in both looks as the settings dialog's last section", async () => {
     const folders = newUserFolders();
     const server = await releaseServer(folders.root);
     server.manifestAnswer = "204";
     const app = await launchApp({ folders, env: server.appEnvironment });
-    await showReleaseNotes(app);
+    await (await button(app, "設定")).click();
+    const notes = await app.driver.wait(until.elementLocated(By.css('[data-section="releaseNote"]')), 5000);
+    await app.driver.executeScript(`arguments[0].scrollIntoView({ block: "start" });`, notes);
     const style = await app.driver.executeScript<Record<string, string>>(
-      `const [row, note] = document.getElementById("release-notes-probe").firstElementChild.children;
+      `const [row, note] = arguments[0].firstElementChild.children;
        const css = (element) => getComputedStyle(element);
        const h2 = css(note.querySelector("h2")), ul = css(note.querySelector("ul")), li = css(note.querySelector("li"));
        return {
@@ -307,6 +322,7 @@ describe("the release notes", () => {
          ul: [ul.listStyleType, ul.paddingLeft, ul.marginTop, ul.marginBottom].join(" "),
          li: li.fontSize,
        };`,
+      notes,
     );
     expect(style).toEqual({
       heading: "16px 600",
