@@ -45,11 +45,22 @@ if(NUBO_SANITIZE)
   else()
     set(nubo_sanitizer_defaults ${CMAKE_CURRENT_LIST_DIR}/sanitizers/address_defaults.cpp)
   endif()
+  # Reports name functions and lines only through a symbolizer that reads this compiler's
+  # debug information: clang's own version, not whichever llvm-symbolizer is first on PATH.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(REGEX MATCH "^[0-9]+" clang_major ${CMAKE_CXX_COMPILER_VERSION})
+    find_program(NUBO_LLVM_SYMBOLIZER NAMES llvm-symbolizer-${clang_major} llvm-symbolizer
+      HINTS /usr/lib/llvm-${clang_major}/bin NO_DEFAULT_PATH)
+  endif()
 endif()
 
 # nubo_use_sanitizer_defaults(target): links the options above into a test executable.
 function(nubo_use_sanitizer_defaults target)
   if(nubo_sanitizer_defaults)
     target_sources(${target} PRIVATE ${nubo_sanitizer_defaults})
+    if(NUBO_LLVM_SYMBOLIZER)
+      set_source_files_properties(${nubo_sanitizer_defaults} TARGET_DIRECTORY ${target} PROPERTIES
+        COMPILE_DEFINITIONS NUBO_SYMBOLIZER="${NUBO_LLVM_SYMBOLIZER}")
+    endif()
   endif()
 endfunction()

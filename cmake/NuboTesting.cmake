@@ -35,7 +35,7 @@ function(nubo_add_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   nubo_use_sanitizer_defaults(${name})
   cmake_path(ABSOLUTE_PATH ARG_SEEDS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE seeds)
-  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-run)
   file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME ${name}
     COMMAND ${name} -max_total_time=${NUBO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048

@@ -4,8 +4,8 @@
 extern "C" {
 
 const char* __tsan_default_options() {
-    // Stop at the first report with a non-zero exit, so the test fails.
-    return "halt_on_error=1:second_deadlock_stack=1";
+  // Stop at the first report with a non-zero exit, so the test fails.
+  return "halt_on_error=1:second_deadlock_stack=1";
 }
 
 }

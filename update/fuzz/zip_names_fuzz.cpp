@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
 
 #include "update/install/zip_extract.h"
-#include "zip_builder.h"
+#include "support/zip_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +35,13 @@ const fs::path& sandbox() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<nubo::update::testing::ZipEntry> entries;
+  std::unordered_set<std::string> seen;  // a zip holds each name once
   bool allInside = true;
   while (!text.empty() && entries.size() < 8) {
     const std::size_t end = text.find('\n');
     std::string name(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (name.empty() || name.find('\0') != std::string::npos) continue;
+    if (name.empty() || name.find('\0') != std::string::npos || !seen.insert(name).second) continue;
     allInside = allInside && nubo::update::staysInside(name);
     entries.push_back({name, "x"});
   }
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     archive = nubo::update::testing::makeZip(entries, scratch);
   } catch (const std::exception&) {
-    return 0;  // names the zip writer itself refuses, such as the same name twice
+    return 0;  // names the zip writer itself refuses
   }
   const auto extracted = nubo::update::extractZip(nubo::minisign::asBytes(archive), folder);
   if (extracted.has_value() && !allInside) std::abort();
