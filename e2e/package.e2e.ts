@@ -75,8 +75,9 @@ describe.runIf(isRoot)("the Debian package", () => {
         expect(pngSize(path.join(installed.iconFolder, `${size}x${size}`, "apps", `${iconName}.png`))).toEqual({ width: size, height: size });
       }
 
-      // The launcher resolves Exec= through PATH, as a desktop does, and returns at once.
-      run("gio", ["launch", installed.desktopEntry], env);
+      // The launcher resolves Exec= through PATH, as a desktop does, and returns at once; the
+      // program must not inherit a pipe the test would wait on.
+      execFileSync("gio", ["launch", installed.desktopEntry], { env, stdio: "ignore" });
       const window = await waitFor(
         "the installed program's window",
         () => spawnSync("xdotool", ["search", "--onlyvisible", "--name", "^Nubo$"], { env, encoding: "utf8" }).stdout.trim() || undefined,
