@@ -1,4 +1,4 @@
-# Checked builds, each in a build directory of its own that `tools/dev check` configures:
+# Checked builds, each in a build directory of its own that `tools/dev test` (and `check`) configures:
 #
 #   NUBO_SANITIZE=address,undefined  every test suite under AddressSanitizer (with LeakSanitizer)
 #                                    and UndefinedBehaviorSanitizer
