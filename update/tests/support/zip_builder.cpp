@@ -17,13 +17,21 @@ std::string makeZip(const std::vector<ZipEntry>& entries, const std::filesystem:
   for (const ZipEntry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
     zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) throw std::runtime_error("cannot add " + entry.name + ": " + zip_strerror(archive));
+    if (index < 0) {
+      std::string message = "cannot add " + entry.name + ": " + zip_strerror(archive);
+      zip_source_free(source);
+      zip_discard(archive);
+      throw std::runtime_error(message);
+    }
     if (entry.symlink) {
       zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
     }
   }
-  if (zip_close(archive) != 0) throw std::runtime_error("cannot write the test zip");
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    throw std::runtime_error("cannot write the test zip");
+  }
   std::string bytes = readFile(path);
   std::filesystem::remove(path);
   return bytes;
