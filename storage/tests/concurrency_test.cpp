@@ -79,9 +79,13 @@ TEST_F(StorageConcurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
   RawDatabase holder(databaseFile());
   holder.run("BEGIN IMMEDIATE");
 
+  // The lock is held until the writer has given up, or for 30 s should it never give up: a
+  // fixed release time would race the busy timeout on a loaded machine.
   std::atomic<bool> released = false;
+  std::atomic<bool> gaveUp = false;
   std::thread releaseLater([&] {
-    std::this_thread::sleep_for(6s);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!gaveUp && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     released = true;
     holder.run("COMMIT");
   });
@@ -89,6 +93,7 @@ TEST_F(StorageConcurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
   auto blocked = execute("UPDATE tasks SET today = 1");
   const auto waited = std::chrono::steady_clock::now() - started;
   const bool failedWhileHeld = !released;
+  gaveUp = true;
   releaseLater.join();
 
   ASSERT_FALSE(blocked);
