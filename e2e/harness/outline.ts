@@ -227,12 +227,15 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
     visibility,
   );
   const expected = screenOf(text.replace("|", ""));
-  await waitFor("the seeded list", async () =>
-    (await app.driver.executeScript<boolean>(`return !document.documentElement.hasAttribute("${RELOAD_MARK}")`)) &&
-    (await readScreen(app.driver)) === expected
-      ? true
-      : undefined,
-  );
+  await waitFor("the seeded list", async () => {
+    try {
+      const reloaded = await app.driver.executeScript<boolean>(`return !document.documentElement.hasAttribute("${RELOAD_MARK}")`);
+      return reloaded && (await readScreen(app.driver)) === expected ? true : undefined;
+    } catch {
+      // A script that meets the old page as it unloads fails; the next probe meets the new one.
+      return undefined;
+    }
+  });
   const caretLine = lines.find((line) => line.caret !== undefined);
   if (caretLine?.caret !== undefined) await putCaret(app.driver, ids.get(caretLine.title) ?? "", caretLine.caret);
   return ids;

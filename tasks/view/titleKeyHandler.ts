@@ -36,8 +36,8 @@ export function createTitleKeyHandler(
     nextFrame(() => {
       const title = document.getElementById(titleElementId(taskId));
       if (title === null) return;
-      // A row that React moved to another place in the list has lost the focus on the way.
-      if (document.activeElement !== title) {
+      // A row that React moved to another place in the list has lost its caret on the way.
+      if (document.activeElement !== title || caretOffset(title) !== offset) {
         title.focus({ preventScroll: true });
         placeCaret(title, offset ?? 0);
       }
