@@ -72,6 +72,12 @@ export function xdotool(args: readonly string[]): string {
   return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: inject("display") }, encoding: "utf8" });
 }
 
+/** Gives the program's window the X keyboard focus, as a click on it would, so its input method context is active. */
+export function focusWindow(pid: number): void {
+  const window = xdotool(["search", "--onlyvisible", "--pid", String(pid)]).trim().split("\n")[0] ?? "";
+  xdotool(["windowfocus", "--sync", window]);
+}
+
 /** The X key name xdotool sends for a press, as a keyboard would: "alt+shift+Up", "ctrl+t". */
 export function xKeyName(press: string): string | undefined {
   const parsed = chord(press);
@@ -98,7 +104,7 @@ export function xKeys(driver: WebDriver): KeySender {
     for (const press of presses) {
       const before = await driver.executeScript<number>(COUNT_KEY_RELEASES);
       const name = xKeyName(press);
-      xdotool(name === undefined ? ["type", "--delay", "20", press] : ["key", "--clearmodifiers", name]);
+      xdotool(name === undefined ? ["type", "--delay", "20", press] : ["key", name]);
       const releases = name === undefined ? [...press].length : name.split("+").length;
       await waitFor("the page to see the keys", async () =>
         (await driver.executeScript<number>(COUNT_KEY_RELEASES)) >= before + releases ? true : undefined,
