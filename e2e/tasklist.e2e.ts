@@ -2,8 +2,10 @@
 // clicks, and the outline after, checked on the screen and, once written, in nubo.db.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
-import { type KeySender, webDriverKeys, xKeys } from "./harness/keys";
+import type { WebDriver, WebElement } from "selenium-webdriver";
+
+import { launchApp, newUserFolders, quitLaunchedApps, type RunningApp, saveScreenshot, waitForFrame } from "./harness/app";
+import { focusWindow, type KeySender, webDriverKeys, xKeys } from "./harness/keys";
 import { readScreen, screenOf, seedOutline, settledDatabase, databaseOf } from "./harness/outline";
 import { waitFor } from "./harness/processes";
 import { clickInList } from "./harness/taskListClicks";
@@ -93,8 +95,8 @@ async function runCase(app: RunningApp, keys: KeySender, testCase: Case): Promis
   expect(await settledDatabase(app, testCase.after)).toBe(databaseOf(testCase.after));
 }
 
-async function launchWithList(): Promise<RunningApp> {
-  const app = await launchApp();
+async function launchWithList(folders = newUserFolders()): Promise<RunningApp> {
+  const app = await launchApp({ folders });
   // The first start creates nubo.db with its sample tasks; the cases replace them.
   await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
   return app;
@@ -126,5 +128,116 @@ describe("buttons and markers", () => {
 
   it.each(CLICK_CASES)("$name", async (testCase) => {
     await runCase(app, webDriverKeys(app.driver), testCase);
+  });
+});
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const tooltipText = (driver: WebDriver) =>
+  driver.executeScript<string | null>(`return document.querySelector('[role="tooltip"]')?.textContent ?? null`);
+
+const markerOf = (driver: WebDriver, rowTitle: string) =>
+  driver.executeScript<WebElement>(
+    `return [...document.querySelectorAll("[data-task-row]")]
+       .find((row) => row.querySelector('[id^="task-"]').textContent === arguments[0])
+       .nextElementSibling.querySelector("button")`,
+    rowTitle,
+  );
+
+// Rests the pointer on the marker of a row's hidden children.
+async function hoverMarker(driver: WebDriver, rowTitle: string): Promise<void> {
+  const marker = await markerOf(driver, rowTitle);
+  await driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: marker }).perform();
+}
+
+const hiddenChildren = (count: number, shown: number) =>
+  Array.from({ length: count }, (_, k) => `  - c${k + 1}${k < shown ? "" : " [hidden]"}`).join("\n");
+
+describe("markers, restarts and the looks", () => {
+  let app: RunningApp;
+  beforeAll(async () => {
+    app = await launchWithList();
+  });
+  afterAll(quitLaunchedApps);
+
+  it("shows 25 hidden children 10 per click, the marker's tooltip counting 25, 15, 5 after half a second", async () => {
+    await seedOutline(app, `- parent\n${hiddenChildren(25, 0)}\n- next`);
+    await hoverMarker(app.driver, "parent");
+    await pause(250);
+    expect(await tooltipText(app.driver)).toBeNull();
+    await waitFor("the tooltip", async () => ((await tooltipText(app.driver)) ?? undefined), 1000);
+    for (const [count, shown] of [
+      [25, 10],
+      [15, 20],
+      [5, 25],
+    ] as const) {
+      expect(await tooltipText(app.driver)).toBe(`非表示のタスク ${count} 件`);
+      // A click where the pointer already rests, so the tooltip stays up.
+      await (await markerOf(app.driver, "parent")).click();
+      await waitForFrame(app.driver);
+      expect(await readScreen(app.driver)).toBe(screenOf(`- parent\n${hiddenChildren(25, shown)}\n- next`));
+    }
+    // Hidden is a view state only: the database never changed.
+    expect(await settledDatabase(app, `- parent\n${hiddenChildren(25, 25)}\n- next`)).toBe(
+      databaseOf(`- parent\n${hiddenChildren(25, 25)}\n- next`),
+    );
+  });
+
+  it("keeps collapsed and hidden tasks across a restart", async () => {
+    const folders = newUserFolders();
+    const first = await launchWithList(folders);
+    await seedOutline(first, "- a\n  - a1\n- b [done]\n- c|");
+    await clickInList(first.driver, "折り畳み", "a");
+    await clickInList(first.driver, "完了を隠す");
+    const after = "- a [collapsed]\n  - a1\n- b [done hidden]\n- c";
+    expect(await readScreen(first.driver)).toBe(screenOf(after.replace("- c", "- c|")));
+    // WebKit writes localStorage to disk about a second after a change, and the test ends the
+    // program abruptly.
+    await pause(1500);
+    await first.quit();
+
+    const second = await launchWithList(folders);
+    expect(await readScreen(second.driver)).toBe(screenOf(after));
+    expect(await settledDatabase(second, after)).toBe(databaseOf(after));
+  });
+
+  it.each(["light", "dark"])("draws a realistic outline in the %s look", async (theme) => {
+    // The window of the restart above had the keyboard; the caret shows only in the active window.
+    focusWindow(app.pid);
+    await app.driver.executeScript(
+      `localStorage.setItem("settings", JSON.stringify({ state: { theme: arguments[0] }, version: 0 }))`,
+      theme,
+    );
+    await seedOutline(
+      app,
+      `
+       - 今日の仕事 [today]
+         - メールを確認する [done]
+         - 企画書のドラフトを書く [today]
+           - 目次を決める [done]
+           - 第1章を書く|
+           - 図を用意する [hidden]
+           - 参考資料を集める [hidden]
+         - 会議の準備 [collapsed]
+           - 資料を印刷する
+       - 買い物
+         - 牛乳 [done]
+         - パン
+         - とても長いタイトルの例：このタスクのタイトルは長いので、行の終わりで折り返して次の行に続きます。Long titles wrap anywhere.
+       - 読書メモ [hidden]
+       - 旅行の計画 [hidden]`,
+    );
+    // The pointer rests on a row with children: its chevron and buttons show.
+    const row = await app.driver.executeScript<WebElement>(
+      `return [...document.querySelectorAll("[data-task-row]")].find((r) => r.textContent.startsWith("買い物"))`,
+    );
+    await app.driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: row }).perform();
+    await waitForFrame(app.driver);
+    await saveScreenshot(app, `tasklist-${theme}`);
+    await hoverMarker(app.driver, "企画書のドラフトを書く");
+    await waitFor("the tooltip", async () => ((await tooltipText(app.driver)) ?? undefined), 1000);
+    await waitForFrame(app.driver);
+    await saveScreenshot(app, `tasklist-${theme}-marker`);
+    await app.driver.executeScript(`localStorage.removeItem("settings")`);
   });
 });

@@ -9,10 +9,13 @@ const rowFilters = (taskId: string) =>
     ["子を表示", { type: "showHiddenChildren", payload: { taskId } }],
   ] as const satisfies readonly (readonly [string, TaskAction])[];
 
-/** Shown while the pointer is over the row or the row holds the focus; they keep their space meanwhile, so nothing shifts. */
+/**
+ * Shown while the pointer is over the row or the row holds the focus, laid over the end of the
+ * row so that they never take width from the title: showing them moves nothing.
+ */
 export function RowButtons({ taskId, dispatch }: { taskId: string; dispatch: (action: TaskAction) => unknown }) {
   return (
-    <div className="invisible ml-2 flex shrink-0 gap-1 pt-0.5 group-focus-within:visible group-hover:visible">
+    <div className="invisible absolute top-0 right-0 flex gap-1 rounded bg-gray-200 py-0.5 pl-2 transition-colors group-focus-within:visible group-focus-within:bg-gray-100 group-hover:visible dark:bg-surface-dark dark:group-focus-within:bg-gray-800">
       {rowFilters(taskId).map(([label, action]) => (
         <PanelButton key={label} className={smallButton} onClick={() => dispatch(action)}>
           {label}

@@ -37,7 +37,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
         data-task-row=""
         role="listitem"
         aria-level={task.depth + 1}
-        className="group relative flex items-start rounded transition-colors focus-within:bg-gray-300/50 dark:focus-within:bg-white/5"
+        className="group relative flex items-start rounded transition-colors focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
         style={{ paddingLeft: rowPadding(task.depth) }}
       >
         {task.hasChildren && (
@@ -48,7 +48,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
           />
         )}
         <div
-          className={`flex min-w-0 flex-1 items-start border-l-3 pl-1 transition-colors ${
+          className={`relative flex min-w-0 flex-1 items-start border-l-3 pl-1 transition-colors ${
             isDoing ? "border-task-timer" : "border-transparent"
           }`}
         >
