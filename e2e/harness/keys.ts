@@ -22,6 +22,8 @@ const NAMED_KEYS = {
   End: { webDriver: Key.END, x: "End" },
 } as const;
 
+const namedKey = (key: string) => (NAMED_KEYS as Record<string, { webDriver: string; x: string } | undefined>)[key];
+
 const MODIFIERS = {
   Ctrl: { webDriver: Key.CONTROL, x: "ctrl" },
   Alt: { webDriver: Key.ALT, x: "alt" },
@@ -41,7 +43,7 @@ function chord(press: string): Chord | undefined {
   const key = parts.pop() ?? "";
   const modifiers = parts as Modifier[];
   if (!modifiers.every((modifier) => modifier in MODIFIERS)) return undefined;
-  if (key in NAMED_KEYS) return { modifiers, key };
+  if (namedKey(key) !== undefined) return { modifiers, key };
   if (/^[A-Z]$/.test(key) && modifiers.length > 0) return { modifiers, key };
   return undefined;
 }
@@ -58,7 +60,7 @@ export function webDriverKeys(driver: WebDriver): KeySender {
         actions.sendKeys(press);
       } else {
         for (const modifier of parsed.modifiers) actions.keyDown(MODIFIERS[modifier].webDriver);
-        const key = NAMED_KEYS[parsed.key as keyof typeof NAMED_KEYS]?.webDriver ?? parsed.key.toLowerCase();
+        const key = namedKey(parsed.key)?.webDriver ?? parsed.key.toLowerCase();
         actions.keyDown(key).keyUp(key);
         for (const modifier of [...parsed.modifiers].reverse()) actions.keyUp(MODIFIERS[modifier].webDriver);
       }
@@ -82,7 +84,7 @@ export function focusWindow(pid: number): void {
 export function xKeyName(press: string): string | undefined {
   const parsed = chord(press);
   if (parsed === undefined) return undefined;
-  const key = NAMED_KEYS[parsed.key as keyof typeof NAMED_KEYS]?.x ?? parsed.key.toLowerCase();
+  const key = namedKey(parsed.key)?.x ?? parsed.key.toLowerCase();
   return [...parsed.modifiers.map((modifier) => MODIFIERS[modifier].x), key].join("+");
 }
 
@@ -105,7 +107,7 @@ export function xKeys(driver: WebDriver): KeySender {
       const before = await driver.executeScript<number>(COUNT_KEY_RELEASES);
       const name = xKeyName(press);
       xdotool(name === undefined ? ["type", "--delay", "20", press] : ["key", name]);
-      const releases = name === undefined ? [...press].length : name.split("+").length;
+      const releases = name === undefined ? Array.from(press).length : name.split("+").length;
       await waitFor("the page to see the keys", async () =>
         (await driver.executeScript<number>(COUNT_KEY_RELEASES)) >= before + releases ? true : undefined,
       );

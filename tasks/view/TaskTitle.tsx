@@ -20,8 +20,7 @@ export function TaskTitle({ taskId, title, actions }: { taskId: string; title: s
 
   useLayoutEffect(() => {
     const node = element.current;
-    // Mid-composition the element holds the input method's text; it is sent when it ends.
-    if (node === null || composing.current) return;
+    if (node === null) return;
     if (node.textContent !== title) node.textContent = title;
     const caret = caretAfterRedraw.current;
     caretAfterRedraw.current = null;
