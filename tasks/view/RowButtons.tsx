@@ -15,7 +15,7 @@ const rowFilters = (taskId: string) =>
  */
 export function RowButtons({ taskId, dispatch }: { taskId: string; dispatch: (action: TaskAction) => unknown }) {
   return (
-    <div className="invisible absolute top-0 right-0 flex gap-1 rounded bg-gray-200 py-0.5 pl-2 transition-colors group-focus-within:visible group-focus-within:bg-gray-100 group-hover:visible dark:bg-surface-dark dark:group-focus-within:bg-gray-800">
+    <div className="invisible col-start-1 row-start-1 flex gap-1 self-start justify-self-end rounded bg-gray-200 py-0.5 pl-2 transition-colors group-focus-within:visible group-focus-within:bg-gray-100 group-hover:visible dark:bg-surface-dark dark:group-focus-within:bg-gray-800">
       {rowFilters(taskId).map(([label, action]) => (
         <PanelButton key={label} className={smallButton} onClick={() => dispatch(action)}>
           {label}

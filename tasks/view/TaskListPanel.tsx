@@ -34,7 +34,7 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       <FilterBar dispatch={store.dispatch} />
-      <div role="list" className="scrollbar-slim min-h-0 flex-1 overflow-x-hidden overflow-y-auto">
+      <div role="list" className="scrollbar-slim min-h-0 flex-1 overflow-x-hidden overflow-y-auto [contain:strict]">
         {visibleTaskList.map((task) => (
           <TaskRow key={task.id} taskNode={task} isDoing={task.id === doingId} actions={actions} />
         ))}

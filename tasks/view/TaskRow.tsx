@@ -37,34 +37,37 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
         data-task-row=""
         role="listitem"
         aria-level={task.depth + 1}
-        className="group relative flex items-start rounded transition-colors focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
+        className="group flex items-start rounded transition-colors [contain-intrinsic-size:auto_1.5rem] [content-visibility:auto] focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
         style={{ paddingLeft: rowPadding(task.depth) }}
       >
         {task.hasChildren && (
           <CollapseButton
             collapsed={task.collapsed}
-            depth={task.depth}
             onClick={() => dispatch({ type: "toggleCollapse", payload: { taskId: task.id } })}
           />
         )}
+        {/* One grid cell holds the row and, laid over its end, the row buttons: no positioned
+            boxes, which would give each of thousands of rows a layer of its own. */}
         <div
-          className={`relative flex min-w-0 flex-1 items-start border-l-3 pl-1 transition-colors ${
+          className={`grid min-w-0 flex-1 grid-cols-1 border-l-3 pl-1 transition-colors ${
             isDoing ? "border-task-timer" : "border-transparent"
           }`}
         >
-          <Bullet done={task.done} collapsedWithChildren={task.hasChildren && task.collapsed} />
-          <div
-            className="flex min-w-0 flex-1 cursor-text items-start gap-2 pl-1"
-            onMouseDown={(event) => {
-              editFromEnd(event, task.id);
-            }}
-          >
-            <TaskTitle taskId={task.id} title={task.title} actions={actions} />
-            {task.today && (
-              <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
-                today
-              </span>
-            )}
+          <div className="col-start-1 row-start-1 flex min-w-0 items-start">
+            <Bullet done={task.done} collapsedWithChildren={task.hasChildren && task.collapsed} />
+            <div
+              className="flex min-w-0 flex-1 cursor-text items-start gap-2 pl-1"
+              onMouseDown={(event) => {
+                editFromEnd(event, task.id);
+              }}
+            >
+              <TaskTitle taskId={task.id} title={task.title} actions={actions} />
+              {task.today && (
+                <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
+                  today
+                </span>
+              )}
+            </div>
           </div>
           {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
         </div>
