@@ -183,6 +183,32 @@ describe("markers, restarts and the looks", () => {
     );
   });
 
+  it("scrolls the row the caret moves to into view by the smallest amount", async () => {
+    const rows = Array.from({ length: 60 }, (_, k) => `- row ${k}`);
+    await seedOutline(app, rows.join("\n").replace("- row 0", "- row 0|"));
+    // Where the focused row stands against the list's visible area, in pixels.
+    const placement = () =>
+      app.driver.executeScript<{ top: number; bottom: number; scrollTop: number }>(`
+        const list = document.querySelector('[role="list"]').getBoundingClientRect();
+        const row = document.activeElement.closest("[data-task-row]").getBoundingClientRect();
+        return { top: Math.round(row.top - list.top), bottom: Math.round(list.bottom - row.bottom),
+                 scrollTop: document.querySelector('[role="list"]').scrollTop };`);
+    const keys = webDriverKeys(app.driver);
+    await keys(Array<string>(30).fill("ArrowDown"));
+    // Down past the visible area: the row comes in just at the bottom edge.
+    expect(await readScreen(app.driver)).toContain("- row 3|0");
+    const below = await placement();
+    expect(below.scrollTop).toBeGreaterThan(0);
+    expect(below.bottom).toBe(0);
+    // Up inside the visible area: nothing scrolls.
+    await keys(["ArrowUp"]);
+    expect((await placement()).scrollTop).toBe(below.scrollTop);
+    // Up past the top edge: the row comes in just at the top.
+    await keys(Array<string>(29).fill("ArrowUp"));
+    expect(await placement()).toEqual({ top: 0, bottom: expect.any(Number) as number, scrollTop: expect.any(Number) as number });
+    expect(await readScreen(app.driver)).toContain("- row 0|");
+  });
+
   it("keeps collapsed and hidden tasks across a restart", async () => {
     const folders = newUserFolders();
     const first = await launchWithList(folders);
