@@ -231,6 +231,8 @@ async function startUps(app: RunningApp, size: number): Promise<number[]> {
 // the rest of the frame (painting).
 async function keystrokeBreakdown(app: RunningApp, lines: string[]): Promise<Record<string, string>[]> {
   const id = await seeded(app, lines);
+  // Every step waits for its frame: at 10,000 tasks the whole run takes longer than a script may by default.
+  await app.driver.manage().setTimeouts({ script: 600_000 });
   const steps = await app.driver.executeAsyncScript<number[][]>(
     `const [id, count, done] = arguments;
      const title = document.getElementById("task-" + id);
