@@ -1,3 +1,4 @@
+import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
@@ -5,15 +6,7 @@ import { CurrentTaskPanel } from "./CurrentTaskPanel";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
-import {
-  alerts,
-  historyStore,
-  pomodoroStore,
-  settingsDialogStore,
-  settingsStore,
-  taskTimerStore,
-  updaterStore,
-} from "./stores";
+import { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } from "./stores";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
@@ -26,7 +19,7 @@ export function App() {
         </Panel>
         <hr className="mx-4 h-0.5 shrink-0 border-0 bg-gray-300 transition-colors dark:bg-gray-700" />
         <Panel className="flex min-h-0 flex-1 flex-col">
-          {/* task list */}
+          <TaskListPanel store={taskStore} timer={taskTimerStore} />
         </Panel>
       </div>
       <div className="flex w-64 shrink-0 flex-col items-center border-l-4 border-gray-50 transition-colors dark:border-gray-900">
@@ -41,15 +34,8 @@ export function App() {
         </Panel>
       </div>
       {/* above the columns: the settings dialog, then the update notice */}
-      <SettingsDialog
-        dialog={settingsDialogStore}
-        settings={settingsStore}
-        playSound={alerts.playNotificationSound}
-      />
-      <UpdateNotice
-        updater={updaterStore}
-        settingsDialog={settingsDialogStore}
-      />
+      <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
+      <UpdateNotice updater={updaterStore} settingsDialog={settingsDialogStore} />
     </main>
   );
 }

@@ -1,0 +1,271 @@
+// How quickly the task list answers in the real window, at 100 and 10,000 tasks: from the key
+// event to the next painted frame for a typed character, Enter (split) and Tab (indent); the
+// collapse and expansion of a branch with 5,000 descendants; and a start up to the first painted
+// list. Then, for a typed character at 10,000 tasks, where the time goes.
+import type { WebDriver, WebElement } from "selenium-webdriver";
+import { afterAll, beforeAll, it } from "vitest";
+
+import { launchApp, quitLaunchedApps, type RunningApp, waitForFrame } from "../harness/app";
+import { webDriverKeys } from "../harness/keys";
+import { putCaret, readScreen, seedOutline } from "../harness/outline";
+import { waitFor } from "../harness/processes";
+
+const SIZES = [100, 10_000];
+const KEY_SAMPLES = 60;
+const CLICK_SAMPLES = 10;
+const STARTS = 5;
+
+/** Ten top-level tasks, every task with up to ten children, in outline order: four levels at 10,000. */
+function generatedOutline(size: number, firstId = 0): string[] {
+  const children = new Map<number, number[]>();
+  for (let k = 10; k < size; k++) {
+    const parent = Math.floor(k / 10) - 1;
+    children.set(parent, [...(children.get(parent) ?? []), k]);
+  }
+  const lines: string[] = [];
+  const emit = (k: number, depth: number) => {
+    lines.push(`${"  ".repeat(depth)}- タスク ${k + firstId} の作業メモ`);
+    for (const child of children.get(k) ?? []) emit(child, depth + 1);
+  };
+  for (let k = 0; k < Math.min(10, size); k++) emit(k, 0);
+  return lines;
+}
+
+/** A top-level branch with 5,000 descendants (50 children of 99 each) ahead of other tasks, 10,000 in all. */
+function outlineWithBigBranch(): string {
+  const branch = ["- 大きな枝"];
+  for (let c = 0; c < 50; c++) {
+    branch.push(`  - 子 ${c}`);
+    for (let g = 0; g < 99; g++) branch.push(`    - 孫 ${c}.${g}`);
+  }
+  return [...branch, ...generatedOutline(4_999, 1)].join("\n");
+}
+
+interface Sample {
+  start: number;
+  handled: number;
+  frame: number;
+  painted: number;
+}
+
+// Records, per key press or click, the event's time, the end of its handling (after React), the
+// start of the next frame and the moment after that frame was laid out and painted.
+const INSTALL_RECORDER = `
+  const samples = (window.__samples = []);
+  let pending = null;
+  const begin = (event) => {
+    if (["Shift", "Control", "Alt"].includes(event.key)) return;
+    const sample = { start: event.timeStamp, handled: performance.now(), frame: 0, painted: 0 };
+    pending = sample;
+    requestAnimationFrame(() => {
+      sample.frame = performance.now();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        sample.painted = performance.now();
+        samples.push(sample);
+      };
+      channel.port2.postMessage(0);
+    });
+  };
+  const handled = () => {
+    if (pending) pending.handled = performance.now();
+  };
+  for (const type of ["keydown", "click"]) addEventListener(type, begin, true);
+  for (const type of ["keydown", "input", "click"]) addEventListener(type, handled, false);`;
+
+const percentile = (values: number[], p: number) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)] ?? NaN;
+};
+
+interface Figure {
+  median: number;
+  p95: number;
+}
+
+const figure = (values: number[]): Figure => ({ median: percentile(values, 50), p95: percentile(values, 95) });
+
+async function samplesOf(driver: WebDriver, count: number): Promise<Sample[]> {
+  return waitFor("the frames", async () => {
+    const samples = await driver.executeScript<Sample[]>("return window.__samples");
+    return samples.length >= count ? samples : undefined;
+  });
+}
+
+async function titleId(driver: WebDriver, title: string): Promise<string> {
+  return driver.executeScript<string>(
+    `return [...document.querySelectorAll('[id^="task-"]')].find((t) => t.textContent === arguments[0]).id.slice(5)`,
+    title,
+  );
+}
+
+const depthOf = (line: string | undefined) => (line === undefined ? -1 : line.length - line.trimStart().length);
+
+// A row near the middle that is the last of its siblings and follows a sibling without
+// children: Tab and then Shift+Tab give the same list back.
+function middleRow(lines: string[]): string {
+  for (let i = Math.floor(lines.length / 2); i < lines.length; i++) {
+    const depth = depthOf(lines[i]);
+    if (depthOf(lines[i - 1]) === depth && depthOf(lines[i + 1]) < depth) return lines[i]?.trim().slice(2) ?? "";
+  }
+  throw new Error("no row to measure on");
+}
+
+// Seeds the outline and puts the caret in the middle of the list, at the end of a title.
+async function seeded(app: RunningApp, lines: string[]): Promise<string> {
+  await seedOutline(app, lines.join("\n"));
+  const middle = middleRow(lines);
+  const id = await titleId(app.driver, middle);
+  await putCaret(app.driver, id, middle.length);
+  await app.driver.executeScript(`document.getElementById("task-" + arguments[0]).scrollIntoView({ block: "center" })`, id);
+  await waitForFrame(app.driver);
+  return id;
+}
+
+async function keyFigure(app: RunningApp, lines: string[], presses: readonly string[], measured: (k: number) => boolean) {
+  await seeded(app, lines);
+  await app.driver.executeScript(INSTALL_RECORDER);
+  const keys = webDriverKeys(app.driver);
+  for (const press of presses) await keys([press]);
+  const samples = await samplesOf(app.driver, presses.length);
+  return figure(samples.filter((_, k) => measured(k)).map((s) => s.painted - s.start));
+}
+
+const rows: Record<string, string | number>[] = [];
+const report = (name: string, size: number | string, value: Figure) => {
+  const row = { figure: name, tasks: size, "median ms": value.median.toFixed(1), "p95 ms": value.p95.toFixed(1) };
+  // Each figure as soon as it is known: a full run takes minutes.
+  console.log(Object.values(row).join("  "));
+  rows.push(row);
+};
+
+let app: RunningApp;
+beforeAll(async () => {
+  app = await launchApp();
+  await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+});
+afterAll(async () => {
+  await quitLaunchedApps();
+});
+
+it("prints the task list's key-to-paint, collapse and start-up figures", async () => {
+  const byName: Record<string, Record<number, Figure>> = {};
+  const keep = (name: string, size: number, value: Figure) => {
+    (byName[name] ??= {})[size] = value;
+    report(name, size, value);
+  };
+  for (const size of SIZES) {
+    const lines = generatedOutline(size);
+    keep("keystroke", size, await keyFigure(app, lines, Array(KEY_SAMPLES).fill("x") as string[], () => true));
+    // Enter at the end of a title adds a row each time; the list grows by the samples.
+    keep("Enter (split)", size, await keyFigure(app, lines, Array(KEY_SAMPLES).fill("Enter") as string[], () => true));
+    // Tab, then Shift+Tab back, so every Tab meets the same list; only the Tabs are counted.
+    const tabs = Array.from({ length: KEY_SAMPLES * 2 }, (_, k) => (k % 2 === 0 ? "Tab" : "Shift+Tab"));
+    keep("Tab (indent)", size, await keyFigure(app, lines, tabs, (k) => k % 2 === 0));
+  }
+  for (const name of Object.keys(byName)) {
+    const small = byName[name]?.[100];
+    const large = byName[name]?.[10_000];
+    if (small && large) rows.push({ figure: `${name}: 10,000 / 100`, tasks: "", "median ms": (large.median / small.median).toFixed(2), "p95 ms": (large.p95 / small.p95).toFixed(2) });
+  }
+
+  // A branch with 5,000 descendants, collapsed and expanded by its chevron.
+  await seedOutline(app, outlineWithBigBranch());
+  await app.driver.executeScript(INSTALL_RECORDER);
+  const branch = await app.driver.executeScript<WebElement>(`return document.querySelector("[data-task-row]")`);
+  for (let k = 0; k < CLICK_SAMPLES * 2; k++) {
+    await app.driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: branch }).perform();
+    const chevron = await app.driver.executeScript<WebElement>(`return document.querySelector("[data-task-row] button[aria-expanded]")`);
+    await chevron.click();
+    await waitFor("the frame", async () => ((await app.driver.executeScript<number>("return window.__samples.length")) > k ? true : undefined));
+  }
+  const clicks = await samplesOf(app.driver, CLICK_SAMPLES * 2);
+  report("collapse, 5,000 descendants", 10_000, figure(clicks.filter((_, k) => k % 2 === 0).map((s) => s.painted - s.start)));
+  report("expand, 5,000 descendants", 10_000, figure(clicks.filter((_, k) => k % 2 === 1).map((s) => s.painted - s.start)));
+
+  for (const size of SIZES) {
+    const starts = await startUps(app, size);
+    report(`start-up (navigation) to first painted list, ${starts.length} starts`, size, figure(starts));
+  }
+
+  console.log(`task list, real window; ${KEY_SAMPLES} key presses, ${CLICK_SAMPLES} clicks, ${STARTS} starts per figure`);
+  console.table(rows);
+  console.log("where a keystroke's time goes at 10,000 tasks (medians, ms):");
+  console.table(await keystrokeBreakdown(app, generatedOutline(10_000)));
+}, 1_800_000);
+
+// The page restarted on the seeded list: from the navigation to the frame after the rows appeared.
+async function startUps(app: RunningApp, size: number): Promise<number[]> {
+  await seedOutline(app, generatedOutline(size).join("\n"));
+  const times: number[] = [];
+  for (let attempt = 0; times.length < STARTS && attempt < STARTS * 3; attempt++) {
+    await app.driver.executeScript("location.reload()");
+    // The first script to reach the new page watches for the rows; if they came first, try again.
+    const time = await waitFor("the new page", async () => {
+      try {
+        return await app.driver.executeAsyncScript<number | null | undefined>(`
+          const done = arguments[arguments.length - 1];
+          if (performance.now() > 60000 || !document.getElementById("root")) return done(undefined);
+          if (document.querySelector("[data-task-row]")) return done(null);
+          new MutationObserver((_, observer) => {
+            if (!document.querySelector("[data-task-row]")) return;
+            observer.disconnect();
+            requestAnimationFrame(() => {
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => done(performance.now());
+              channel.port2.postMessage(0);
+            });
+          }).observe(document.getElementById("root"), { childList: true, subtree: true });`);
+      } catch {
+        return undefined;
+      }
+    });
+    if (time !== null) times.push(time);
+    await waitFor("the list", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+  }
+  return times;
+}
+
+// A character typed into a title, split into its steps by driving the same work from the page:
+// the store's dispatch, React's render and commit, style and layout, the wait for the frame, and
+// the rest of the frame (painting).
+async function keystrokeBreakdown(app: RunningApp, lines: string[]): Promise<Record<string, string>[]> {
+  const id = await seeded(app, lines);
+  // Every step waits for its frame: at 10,000 tasks the whole run takes longer than a script may by default.
+  await app.driver.manage().setTimeouts({ script: 600_000 });
+  const steps = await app.driver.executeAsyncScript<number[][]>(
+    `const [id, count, done] = arguments;
+     const title = document.getElementById("task-" + id);
+     // The list's store, as the panel got it (React keeps each element's fiber on the element).
+     let fiber = title[Object.keys(title).find((key) => key.startsWith("__reactFiber$"))];
+     while (fiber && !fiber.memoizedProps?.store) fiber = fiber.return;
+     const store = fiber.memoizedProps.store;
+     const times = [];
+     const step = (k) => {
+       if (k === count) return done(times);
+       const t0 = performance.now();
+       title.textContent += "x";
+       store.dispatch({ type: "updateTitle", payload: { taskId: id, newTitle: title.textContent } });
+       const t1 = performance.now();
+       queueMicrotask(() => {
+         const t2 = performance.now();
+         document.body.offsetHeight;
+         const t3 = performance.now();
+         requestAnimationFrame(() => {
+           const t4 = performance.now();
+           const channel = new MessageChannel();
+           channel.port1.onmessage = () => {
+             times.push([t1 - t0, t2 - t1, t3 - t2, t4 - t3, performance.now() - t4]);
+             setTimeout(() => step(k + 1), 20);
+           };
+           channel.port2.postMessage(0);
+         });
+       });
+     };
+     step(0);`,
+    id,
+    KEY_SAMPLES,
+  );
+  const names = ["dispatch (store, sync queued)", "React render and commit", "style and layout", "wait for the frame", "frame: rendering and paint"];
+  return names.map((name, k) => ({ step: name, "median ms": percentile(steps.map((s) => s[k] ?? NaN), 50).toFixed(2), "p95 ms": percentile(steps.map((s) => s[k] ?? NaN), 95).toFixed(2) }));
+}

@@ -1,0 +1,258 @@
+// Outlines as the task list tests write them: one task a line, two spaces a level, "- " and the
+// title, then any flags in brackets, and "|" where the caret is:
+//
+//   - Inbox [today]
+//     - Buy milk|
+//     - Call the bank [done]
+//   - Work [collapsed]
+//     - Report [hidden]
+//
+// The same text describes what a test seeds, what the screen must show (hidden subtrees and the
+// children of collapsed tasks left out, hidden tasks counted by markers written "… N") and what
+// the database must hold (every task, with only the stored marks done and today).
+import { randomUUID } from "node:crypto";
+import path from "node:path";
+
+import Database from "better-sqlite3";
+import type { WebDriver } from "selenium-webdriver";
+
+import { keyBetween } from "../../tasks/orderKey";
+import type { RunningApp } from "./app";
+import { waitFor } from "./processes";
+
+const FLAGS = ["done", "today", "collapsed", "hidden"] as const;
+type Flag = (typeof FLAGS)[number];
+const STORED_FLAGS: readonly Flag[] = ["done", "today"];
+const DONE_AT = "2026-01-02T03:04:05.678Z";
+
+export interface OutlineLine {
+  depth: number;
+  title: string;
+  flags: Flag[];
+  /** The caret's offset in the title, when the line holds the caret. */
+  caret?: number;
+}
+
+export function parseOutline(text: string): OutlineLine[] {
+  const lines = text.split("\n").filter((line) => line.trim() !== "");
+  const margin = Math.min(...lines.map((line) => line.length - line.trimStart().length));
+  return lines.map((raw) => {
+    let line = raw.slice(margin).trimEnd();
+    const flagged = / ?\[([a-z ,]+)\]$/.exec(line);
+    if (flagged !== null) line = line.slice(0, flagged.index);
+    const match = /^( *)-(?: (.*))?$/.exec(line);
+    if (match === null) throw new Error(`not an outline line: ${JSON.stringify(raw)}`);
+    const [, indent = "", body = ""] = match;
+    const flags = (flagged?.[1]?.split(/[ ,]+/).filter(Boolean) ?? []) as Flag[];
+    for (const flag of flags) if (!FLAGS.includes(flag)) throw new Error(`unknown flag ${flag}`);
+    const caret = body.indexOf("|");
+    return {
+      depth: indent.length / 2,
+      title: body.replace("|", ""),
+      flags,
+      ...(caret >= 0 ? { caret } : {}),
+    };
+  });
+}
+
+function writeLine(depth: number, title: string, flags: readonly string[]): string {
+  return `${"  ".repeat(depth)}- ${title}${flags.length > 0 ? ` [${flags.join(" ")}]` : ""}`.trimEnd();
+}
+
+const withCaret = (line: OutlineLine) =>
+  line.caret === undefined ? line.title : line.title.slice(0, line.caret) + "|" + line.title.slice(line.caret);
+
+/** What the list must show for an outline: visible rows with the caret, and markers of hidden tasks. */
+export function screenOf(text: string): string {
+  const lines = parseOutline(text);
+  const out: string[] = [];
+  let hiddenRoots = 0;
+  let skipDeeperThan = Infinity;
+  lines.forEach((line, i) => {
+    if (line.depth === 0 && line.flags.includes("hidden")) hiddenRoots++;
+    if (line.depth > skipDeeperThan) return;
+    skipDeeperThan = Infinity;
+    const hidden = line.flags.includes("hidden");
+    const collapsed = line.flags.includes("collapsed");
+    if (hidden || collapsed) skipDeeperThan = line.depth;
+    if (hidden) return;
+    out.push(writeLine(line.depth, withCaret(line), line.flags.filter((flag) => flag !== "hidden")));
+    if (collapsed) return;
+    let hiddenChildren = 0;
+    for (let k = i + 1; k < lines.length && (lines[k]?.depth ?? 0) > line.depth; k++) {
+      const child = lines[k] as OutlineLine;
+      if (child.depth === line.depth + 1 && child.flags.includes("hidden")) hiddenChildren++;
+    }
+    if (hiddenChildren > 0) out.push(`${"  ".repeat(line.depth + 1)}… ${hiddenChildren}`);
+  });
+  if (hiddenRoots > 0) out.push(`… ${hiddenRoots}`);
+  return out.join("\n");
+}
+
+/** What the database must hold for an outline: every task in tree order, with its stored marks. */
+export function databaseOf(text: string): string {
+  return parseOutline(text)
+    .map((line) => writeLine(line.depth, line.title, line.flags.filter((flag) => STORED_FLAGS.includes(flag))))
+    .join("\n");
+}
+
+export const databaseFile = (app: RunningApp) => path.join(app.folders.config, "Nubo", "nubo.db");
+
+interface TaskRow {
+  id: string;
+  parent_id: string | null;
+  position: string;
+  title: string;
+  done_at: string | null;
+  today: number;
+}
+
+/** The tasks table as an outline, siblings in the byte order of their keys. */
+export function readDatabase(app: RunningApp): string {
+  const db = new Database(databaseFile(app), { readonly: true, fileMustExist: true });
+  try {
+    const rows = db.prepare("SELECT id, parent_id, position, title, done_at, today FROM tasks").all() as TaskRow[];
+    const out: string[] = [];
+    const emit = (parent: string | null, depth: number) => {
+      const children = rows
+        .filter((row) => row.parent_id === parent)
+        .sort((a, b) => Buffer.compare(Buffer.from(a.position), Buffer.from(b.position)));
+      for (const row of children) {
+        const flags = [...(row.done_at !== null ? ["done"] : []), ...(row.today === 1 ? ["today"] : [])];
+        out.push(writeLine(depth, row.title, flags));
+        emit(row.id, depth + 1);
+      }
+    };
+    emit(null, 0);
+    return out.join("\n");
+  } finally {
+    db.close();
+  }
+}
+
+/**
+ * The database once the background writes have caught up with the screen: read until it holds
+ * the expected outline or two seconds pass, then as it is (for the test to show the difference).
+ */
+export async function settledDatabase(app: RunningApp, expectedOutline: string): Promise<string> {
+  const expected = databaseOf(expectedOutline);
+  try {
+    return await waitFor("the database to hold the outline", () => (readDatabase(app) === expected ? expected : undefined), 2000);
+  } catch {
+    return readDatabase(app);
+  }
+}
+
+/** The list as the screen shows it, in outline form, with "|" at the caret. */
+export async function readScreen(driver: WebDriver): Promise<string> {
+  return driver.executeScript<string>(`
+    const selection = getSelection();
+    const lines = [];
+    for (const item of document.querySelectorAll('[role="list"] > [role="listitem"]')) {
+      const indent = "  ".repeat(Number(item.getAttribute("aria-level")) - 1);
+      if (!item.hasAttribute("data-task-row")) {
+        lines.push(indent + "… " + item.querySelector("button").getAttribute("aria-label").match(/\\d+/)[0]);
+        continue;
+      }
+      const title = item.querySelector('[id^="task-"]');
+      let text = title.textContent;
+      if (document.activeElement === title && selection.rangeCount > 0) {
+        const before = document.createRange();
+        before.selectNodeContents(title);
+        const range = selection.getRangeAt(0);
+        before.setEnd(range.startContainer, range.startOffset);
+        const offset = before.toString().length;
+        text = text.slice(0, offset) + "|" + text.slice(offset);
+      }
+      const flags = [];
+      if (item.querySelector('[data-bullet="done"]')) flags.push("done");
+      if ([...item.querySelectorAll("span")].some((span) => span.textContent === "today" && !title.contains(span))) flags.push("today");
+      if (item.querySelector('button[aria-label="展開"]')) flags.push("collapsed");
+      lines.push((indent + "- " + text + (flags.length ? " [" + flags.join(" ") + "]" : "")).trimEnd());
+    }
+    return lines.join("\\n");`);
+}
+
+// Marks the document so that a reload can be told from the old page.
+const RELOAD_MARK = "data-before-reload";
+
+/**
+ * Replaces every task with the outline's tasks and restarts the UI on them (the list is read
+ * once per start), then puts the caret where the outline shows it.
+ */
+export async function seedOutline(app: RunningApp, text: string): Promise<Map<string, string>> {
+  const lines = parseOutline(text);
+  const ids = new Map<string, string>();
+  const hiddenTaskIds: string[] = [];
+  const collapsedTaskIds: string[] = [];
+  const db = new Database(databaseFile(app), { fileMustExist: true });
+  try {
+    const insert = db.prepare(
+      "INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+    );
+    db.transaction(() => {
+      db.prepare("DELETE FROM tasks").run();
+      const parents: string[] = [];
+      const lastKey: (string | null)[] = [];
+      for (const line of lines) {
+        const id = randomUUID();
+        const key = keyBetween(lastKey[line.depth] ?? null, null);
+        lastKey[line.depth] = key;
+        lastKey.length = line.depth + 1;
+        parents[line.depth] = id;
+        ids.set(line.title, id);
+        if (line.flags.includes("hidden")) hiddenTaskIds.push(id);
+        if (line.flags.includes("collapsed")) collapsedTaskIds.push(id);
+        const stamp = new Date().toISOString();
+        insert.run(
+          id,
+          line.depth === 0 ? null : (parents[line.depth - 1] ?? null),
+          key,
+          line.title,
+          line.flags.includes("done") ? DONE_AT : null,
+          line.flags.includes("today") ? 1 : 0,
+          stamp,
+          stamp,
+        );
+      }
+    })();
+  } finally {
+    db.close();
+  }
+  const visibility = JSON.stringify({ state: { hiddenTaskIds, collapsedTaskIds }, version: 0 });
+  await app.driver.executeScript(
+    `localStorage.setItem("taskListVisibility", arguments[0]);
+     document.documentElement.setAttribute("${RELOAD_MARK}", "");
+     location.reload();`,
+    visibility,
+  );
+  const expected = screenOf(text.replace("|", ""));
+  await waitFor("the seeded list", async () => {
+    try {
+      const reloaded = await app.driver.executeScript<boolean>(`return !document.documentElement.hasAttribute("${RELOAD_MARK}")`);
+      return reloaded && (await readScreen(app.driver)) === expected ? true : undefined;
+    } catch {
+      // A script that meets the old page as it unloads fails; the next probe meets the new one.
+      return undefined;
+    }
+  });
+  const caretLine = lines.find((line) => line.caret !== undefined);
+  if (caretLine?.caret !== undefined) await putCaret(app.driver, ids.get(caretLine.title) ?? "", caretLine.caret);
+  return ids;
+}
+
+/** Focuses a task's title with the caret at the offset, as a click there would. */
+export async function putCaret(driver: WebDriver, taskId: string, offset: number): Promise<void> {
+  await driver.executeScript(
+    `const [id, offset] = arguments;
+     const title = document.getElementById("task-" + id);
+     title.focus();
+     const range = document.createRange();
+     const text = title.firstChild;
+     if (text) range.setStart(text, offset); else range.setStart(title, 0);
+     getSelection().removeAllRanges();
+     getSelection().addRange(range);`,
+    taskId,
+    offset,
+  );
+}

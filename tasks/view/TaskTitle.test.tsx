@@ -1,0 +1,115 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import type { TaskAction } from "../actions/applyAction";
+import type { TaskStore } from "../taskStore";
+import { createTaskStore } from "../taskStore";
+import { outline } from "../testing/outline";
+import { memoryPreferences } from "../testing/sqliteTaskStore";
+import { TaskListPanel } from "./TaskListPanel";
+import type { TaskTimerLink } from "./taskTimerLink";
+
+// A task timer with no run: these cases are about titles, not the timer.
+const idleTimer: TaskTimerLink = { getState: () => ({ doingTask: null }), subscribe: () => () => undefined, start: () => undefined };
+
+let store: TaskStore;
+let dispatched: TaskAction[];
+
+beforeEach(async () => {
+  // What is written to the database is the store's business; these tests watch the dispatches.
+  const written = () => Promise.resolve();
+  const inner = createTaskStore({
+    repository: { getAll: () => Promise.resolve([...outline("A a0\nB a1")]), insert: written, update: written, delete: written },
+    storage: () => memoryPreferences(),
+  });
+  await inner.fetchAll();
+  dispatched = [];
+  store = {
+    ...inner,
+    dispatch: (action) => {
+      dispatched.push(action);
+      return inner.dispatch(action);
+    },
+  };
+});
+afterEach(cleanup);
+
+function titleOf(id: string): HTMLElement {
+  const title = document.getElementById(`task-${id}`);
+  if (title === null) throw new Error(`no title for ${id}`);
+  return title;
+}
+
+// What an input method does to the element: the text changes under an input event.
+function compose(title: HTMLElement, text: string, isComposing: boolean) {
+  title.textContent = text;
+  fireEvent.input(title, { isComposing, inputType: "insertCompositionText", data: text });
+}
+
+const titles = () => store.getState().visibleTaskList.map((task) => task.title);
+
+describe("editing a title through an input method", () => {
+  it("dispatches nothing while composing and the whole title once when the composition ends", () => {
+    render(<TaskListPanel store={store} timer={idleTimer} />);
+    const title = titleOf("A");
+    title.focus();
+    fireEvent.compositionStart(title);
+    compose(title, "Aに", true);
+    compose(title, "Aにほん", true);
+    // WebKit's last input of a composition can arrive without the composing flag.
+    compose(title, "A日本", false);
+    expect(dispatched).toEqual([]);
+
+    fireEvent.compositionEnd(title, { data: "日本" });
+    expect(dispatched).toEqual([{ type: "updateTitle", payload: { taskId: "A", newTitle: "A日本" } }]);
+    expect(titles()).toEqual(["A日本", "B"]);
+  });
+
+  it.each([
+    ["during the composition", true, 229, false],
+    ["confirming a candidate (WebKit: isComposing false, keyCode 229)", false, 229, false],
+    ["marked as composing by the event alone", false, 13, true],
+  ])("ignores Enter %s", (_, composing, keyCode, isComposing) => {
+    render(<TaskListPanel store={store} timer={idleTimer} />);
+    const title = titleOf("A");
+    title.focus();
+    if (composing) fireEvent.compositionStart(title);
+    fireEvent.keyDown(title, { key: "Enter", code: "Enter", keyCode, isComposing });
+    expect(dispatched).toEqual([]);
+    expect(titles()).toEqual(["A", "B"]);
+  });
+
+  it("sends every plain input at once, and keys act again after the composition", () => {
+    render(<TaskListPanel store={store} timer={idleTimer} />);
+    const title = titleOf("B");
+    title.focus();
+    fireEvent.compositionStart(title);
+    compose(title, "Bか", true);
+    fireEvent.compositionEnd(title, { data: "か" });
+    title.textContent = "Bかx";
+    fireEvent.input(title, { inputType: "insertText", data: "x" });
+    expect(dispatched.map((action) => action.type)).toEqual(["updateTitle", "updateTitle"]);
+
+    const ctrlT = fireEvent.keyDown(title, { key: "t", code: "KeyT", ctrlKey: true, keyCode: 84 });
+    expect(ctrlT).toBe(false); // the table's key suppresses the normal editing
+    expect(store.getState().visibleTaskList.map((task) => [task.title, task.today])).toEqual([
+      ["A", false],
+      ["Bかx", true],
+    ]);
+  });
+
+  it("keeps the title element and its composed text when the row redraws mid-composition", () => {
+    render(<TaskListPanel store={store} timer={idleTimer} />);
+    const title = titleOf("A");
+    title.focus();
+    fireEvent.compositionStart(title);
+    compose(title, "Aに", true);
+    // Another row's change redraws the list; this row's title is left alone.
+    act(() => {
+      store.dispatch({ type: "toggleToday", payload: { taskId: "B" } });
+    });
+    expect(titleOf("A")).toBe(title);
+    expect(title.textContent).toBe("Aに");
+  });
+});

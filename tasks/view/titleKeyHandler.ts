@@ -1,0 +1,81 @@
+import type { TaskStore } from "../taskStore";
+import { caretOffset, hasSelectedText, placeCaret } from "./caret";
+import { createFocusTask, type FocusTask, titleElementId } from "./focusTask";
+import { keyName } from "./keyName";
+import type { TaskTimerLink } from "./taskTimerLink";
+import { TITLE_KEYS } from "./titleKeys";
+
+/** The key event as the handler uses it: its name parts and a way to stop the normal editing. */
+export interface TitleKeyEvent {
+  key: string;
+  code: string;
+  ctrlKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+  preventDefault: () => void;
+}
+
+export interface TitleKeyHandler {
+  focusTask: FocusTask;
+  /** Handles a key pressed in a task's title (never one that belongs to a composition). */
+  press: (taskId: string, title: HTMLElement, event: TitleKeyEvent) => void;
+}
+
+const nextFrame = (run: () => void) => {
+  requestAnimationFrame(run);
+};
+
+export function createTitleKeyHandler(
+  store: TaskStore,
+  timer: TaskTimerLink,
+  document: Document,
+): TitleKeyHandler {
+  const focusTask = createFocusTask(() => store.getState().visibleTaskList, document);
+
+  const keepCaret = (taskId: string, offset: number | null) => {
+    nextFrame(() => {
+      const title = document.getElementById(titleElementId(taskId));
+      if (title === null) return;
+      // A row that React moved to another place in the list has lost its caret on the way.
+      if (document.activeElement !== title || caretOffset(title) !== offset) {
+        title.focus({ preventScroll: true });
+        placeCaret(title, offset ?? 0);
+      }
+      title.closest("[data-task-row]")?.scrollIntoView({ block: "nearest", inline: "nearest" });
+    });
+  };
+
+  return {
+    focusTask,
+    press(taskId, title, event) {
+      const binding = TITLE_KEYS[keyName(event)];
+      if (binding === undefined) return;
+      const visible = store.getState().visibleTaskList;
+      const index = visible.findIndex((task) => task.id === taskId);
+      const task = visible[index];
+      if (task === undefined) return;
+      const offset = caretOffset(title);
+      const context = {
+        task,
+        text: title.textContent,
+        offset,
+        selected: hasSelectedText(title),
+        above: visible[index - 1],
+        below: visible[index + 1],
+        timer,
+        dispatch: store.dispatch,
+        focusTask,
+        nextFrame,
+        keepCaret: () => {
+          keepCaret(taskId, offset);
+        },
+      };
+      if (binding.when !== undefined && !binding.when(context)) {
+        if (binding.otherwise === "ignore") event.preventDefault();
+        return;
+      }
+      event.preventDefault();
+      binding.run(context);
+    },
+  };
+}
