@@ -36,7 +36,7 @@ std::optional<ColorScheme> colorSchemeFromAnswer(GVariant* value) {
     case 2:
       return ColorScheme::light;
     default:
-      // Values the specification may add later mean nothing to us yet.
+      // Values the portal may add later mean nothing to us yet.
       return ColorScheme::noPreference;
   }
 }
