@@ -27,6 +27,17 @@ export interface TaskTimerState {
 
 export type TaskRunEnd = "done" | "not_done";
 
+// Every field but the target as it is when there is no run: at first, and after each end.
+const NO_RUN: Omit<TaskTimerState, "targetTime"> = {
+  _startedAt: null,
+  _pausedElapsed: 0,
+  doingTask: null,
+  taskName: "",
+  isTaskStarted: false,
+  isTimerRunning: false,
+  elapsedTime: 0,
+};
+
 export interface TaskTimerStore {
   getState: () => TaskTimerState;
   subscribe: (listener: Listener) => () => void;
@@ -61,16 +72,7 @@ export function taskTimerProgress({ elapsedTime, targetTime, isTimerRunning }: T
 export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore {
   const clock = options.clock ?? systemClock;
   const store = createPersistedStore<TaskTimerState>(
-    {
-      _startedAt: null,
-      _pausedElapsed: 0,
-      doingTask: null,
-      taskName: "",
-      isTaskStarted: false,
-      isTimerRunning: false,
-      elapsedTime: 0,
-      targetTime: options.settings.getState().taskTargetTime,
-    },
+    { ...NO_RUN, targetTime: options.settings.getState().taskTargetTime },
     { key: "taskTimer", storage: options.storage, nullableKinds: { _startedAt: "number", doingTask: "object" } },
   );
   const countdown = createCountdown(clock);
@@ -132,15 +134,7 @@ export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore 
         options.tasks.dispatch({ type: "setDone", payload: { taskId: doingTask.id, done: true } });
       }
       timer._stopTimer();
-      store.setState({
-        _startedAt: null,
-        _pausedElapsed: 0,
-        doingTask: null,
-        taskName: "",
-        isTaskStarted: false,
-        isTimerRunning: false,
-        elapsedTime: 0,
-      });
+      store.setState(NO_RUN);
     },
 
     setTaskName(name) {
