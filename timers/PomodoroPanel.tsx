@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 
 import { formatDuration } from "./formatDuration";
-import { BoltGlyph, CupGlyph } from "./pomodoroGlyphs";
+import { BoltGlyph, CupGlyph } from "../ui/glyphs";
 import { dialLevel, type PomodoroStore, remainingTime } from "./pomodoroStore";
 import "./dial.css";
 
@@ -58,7 +58,7 @@ export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
         />
         <div className="absolute inset-0 flex flex-col items-center justify-center text-gray-800 dark:text-gray-200">
           <div className="flex items-center gap-1 text-[10px] font-bold tracking-[0.05em] uppercase">
-            {work ? <BoltGlyph /> : <CupGlyph />}
+            {work ? <BoltGlyph size={12} /> : <CupGlyph size={12} />}
             <span>{`${work ? "POMO" : "BREAK"} #${cycleCount}`}</span>
           </div>
           <div className="font-mono text-xl font-bold">{formatDuration(remainingTime(state))}</div>

@@ -2,7 +2,7 @@ import { type ReactNode, useSyncExternalStore } from "react";
 
 import { formatDuration } from "../timers/formatDuration";
 import { type TaskTimerStore, taskTimerProgress } from "../timers/taskTimerStore";
-import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "./taskTimerGlyphs";
+import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "./glyphs";
 
 function RoundButton(props: {
   colours: string;
@@ -101,7 +101,7 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
           disabled={!canStart}
           onClick={toggle}
         >
-          {isTimerRunning ? <PauseGlyph /> : <PlayGlyph />}
+          {isTimerRunning ? <PauseGlyph size={20} /> : <PlayGlyph size={20} />}
         </RoundButton>
         <RoundButton
           colours="bg-done hover:bg-done-lighten disabled:bg-done-lighten"
@@ -113,7 +113,7 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
             timer.reset("done");
           }}
         >
-          <CheckGlyph />
+          <CheckGlyph size={22} weight={3} />
         </RoundButton>
         <RoundButton
           colours="bg-not-done hover:bg-not-done-lighten disabled:bg-not-done-lighten"
@@ -125,7 +125,7 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
             timer.reset("not_done");
           }}
         >
-          <CrossGlyph />
+          <CrossGlyph size={22} weight={3} />
         </RoundButton>
       </div>
     </div>

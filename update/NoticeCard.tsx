@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 
-import { CrossIcon } from "./CrossIcon";
+import { CrossGlyph } from "../ui/glyphs";
 
 // The frame every card of the update notice shares: fixed in the bottom right corner, above
 // everything else in the window, the settings dialog included.
@@ -18,7 +18,7 @@ export function NoticeCard({ title, onClose, children }: { title: ReactNode; onC
           onClick={onClose}
           className="shrink-0 cursor-pointer rounded p-1 transition-[background-color] hover:bg-gray-300 dark:hover:bg-gray-700"
         >
-          <CrossIcon size={20} />
+          <CrossGlyph size={20} />
         </button>
       </div>
       {children !== undefined && <div className="mt-2">{children}</div>}
