@@ -11,7 +11,8 @@ import { putCaret, readScreen, seedOutline } from "../harness/outline";
 import { waitFor } from "../harness/processes";
 
 const SIZES = [100, 10_000];
-const KEY_SAMPLES = 60;
+// Fewer samples for a quick look: NUBO_BENCH_KEY_SAMPLES=10.
+const KEY_SAMPLES = Number(process.env.NUBO_BENCH_KEY_SAMPLES ?? 60);
 const CLICK_SAMPLES = 10;
 const STARTS = 5;
 

@@ -37,7 +37,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
         data-task-row=""
         role="listitem"
         aria-level={task.depth + 1}
-        className="group flex items-start rounded transition-colors [contain-intrinsic-size:auto_1.5rem] [content-visibility:auto] focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
+        className="group flex items-start rounded transition-colors focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
         style={{ paddingLeft: rowPadding(task.depth) }}
       >
         {task.hasChildren && (
