@@ -232,12 +232,13 @@ describe("markers, restarts and the looks", () => {
     const squaresBefore = await doneSquares();
     await webDriverKeys(app.driver)(["Ctrl+Enter"]);
     await waitFor("the current task's title", async () => ((await heading()) === "資料を読む" ? true : undefined));
-    expect(await timerMarkedRows(app.driver)).toEqual(["資料を読む"]);
+    // The border changes colour with a short transition.
+    await waitFor("the timer's row marked", async () => ((await timerMarkedRows(app.driver)).join() === "資料を読む" ? true : undefined), 2000);
 
     await (await app.driver.findElement(By.css('button[aria-label="完了"]'))).click();
     await waitForFrame(app.driver);
     expect(await readScreen(app.driver)).toBe(screenOf("- 資料を読む [done]\n- 次の仕事"));
-    expect(await timerMarkedRows(app.driver)).toEqual([]);
+    await waitFor("no row marked", async () => ((await timerMarkedRows(app.driver)).length === 0 ? true : undefined), 2000);
     expect(await settledDatabase(app, "- 資料を読む [done]\n- 次の仕事")).toBe(databaseOf("- 資料を読む [done]\n- 次の仕事"));
     const [task] = await select<{ done_at: string | null }>(app, "SELECT done_at FROM tasks WHERE title = $1", ["資料を読む"]);
     expect(task?.done_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
