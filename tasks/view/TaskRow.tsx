@@ -3,6 +3,7 @@ import { type MouseEvent, memo } from "react";
 import type { Task } from "../task";
 import { Bullet } from "./Bullet";
 import { placeCaret } from "./caret";
+import { showsHiddenChildMarker } from "./childMarker";
 import { CollapseButton } from "./CollapseButton";
 import { titleElementId } from "./focusTask";
 import { HiddenTasksMarker } from "./HiddenTasksMarker";
@@ -72,7 +73,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
           {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
         </div>
       </div>
-      {!task.collapsed && task.hiddenChildCount > 0 && (
+      {showsHiddenChildMarker(task) && (
         <HiddenTasksMarker
           count={task.hiddenChildCount}
           depth={task.depth + 1}

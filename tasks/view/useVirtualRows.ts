@@ -2,6 +2,7 @@ import { type RefObject, useCallback, useLayoutEffect, useMemo, useRef, useState
 import { flushSync } from "react-dom";
 
 import type { Task, TaskList } from "../task";
+import { showsHiddenChildMarker } from "./childMarker";
 import { titleElementId } from "./focusTask";
 import { coveredRows, rowAt, rowOffsets, type RowRun, rowRuns } from "./virtualRows";
 
@@ -11,8 +12,7 @@ const MARKER_ESTIMATE_PX = 20;
 // Rows this far above and below the viewport are drawn too, so a short scroll shows no blank.
 const MARGIN_PX = 800;
 
-const estimatedHeight = (task: Task) =>
-  ROW_ESTIMATE_PX + (!task.collapsed && task.hiddenChildCount > 0 ? MARKER_ESTIMATE_PX : 0);
+const estimatedHeight = (task: Task) => ROW_ESTIMATE_PX + (showsHiddenChildMarker(task) ? MARKER_ESTIMATE_PX : 0);
 
 const isRow = (element: Element) => element.hasAttribute("data-task-row");
 const taskIdOfRow = (row: Element) => row.querySelector('[id^="task-"]')?.id.slice("task-".length);
@@ -94,11 +94,9 @@ export function useVirtualRows(tasks: TaskList): VirtualRows {
       const index = indices[k];
       const task = index === undefined ? undefined : tasks[index];
       if (task === undefined || index === undefined) continue;
-      // The row's height runs to the next row or gap, so it includes the marker of its hidden children.
-      const next = row.nextElementSibling !== null && !isRow(row.nextElementSibling) && !row.nextElementSibling.hasAttribute("data-row-gap")
-        ? row.nextElementSibling
-        : row;
-      const height = next.getBoundingClientRect().bottom - row.getBoundingClientRect().top;
+      // A row's height includes the marker of its hidden children, drawn right after it.
+      const last = (showsHiddenChildMarker(task) ? row.nextElementSibling : null) ?? row;
+      const height = last.getBoundingClientRect().bottom - row.getBoundingClientRect().top;
       const before = heights.current.get(task.id) ?? estimatedHeight(task);
       if (Math.abs(height - before) < 0.5) continue;
       heights.current.set(task.id, height);
