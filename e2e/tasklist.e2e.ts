@@ -279,6 +279,33 @@ describe("markers, restarts and the looks", () => {
     expect(await settledDatabase(app, after)).toBe(databaseOf(after));
   });
 
+  it("keeps the rows on screen in place while scrolling up into rows not measured yet, titles wrapping", async () => {
+    // Every third title wraps over two or three lines, higher than a row not yet drawn is assumed to be.
+    const long = "折り返す長いタイトル、".repeat(8);
+    const lines = Array.from({ length: 2_000 }, (_, k) => `- ${String(k)} ${k % 3 === 0 ? long : "短い"}`);
+    await seedOutline(app, lines.join("\n"));
+    // From the end of the list up, 100 pixels a step: a row on screen must move down by exactly that.
+    const worstJump = await app.driver.executeAsyncScript<number>(`
+      const done = arguments[arguments.length - 1];
+      const list = document.querySelector('[role="list"]');
+      const box = list.getBoundingClientRect();
+      const rowNearTop = () => document.elementFromPoint(box.left + box.width / 2, box.top + 100).closest("[data-task-row]");
+      const frames = (count, then) => (count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then)));
+      let worst = 0;
+      const step = (left) => {
+        const row = rowNearTop();
+        const top = row.getBoundingClientRect().top;
+        list.scrollTop -= 100;
+        frames(2, () => {
+          worst = Math.max(worst, Math.abs(row.getBoundingClientRect().top - (top + 100)));
+          if (left > 1) step(left - 1); else done(worst);
+        });
+      };
+      list.scrollTop = list.scrollHeight;
+      frames(3, () => step(30));`);
+    expect(worstJump).toBeLessThan(1);
+  });
+
   it("keeps collapsed and hidden tasks across a restart", async () => {
     const folders = newUserFolders();
     const first = await launchWithList(folders);
