@@ -2,13 +2,15 @@
 // clicks, and the outline after, checked on the screen and, once written, in nubo.db.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import type { WebDriver, WebElement } from "selenium-webdriver";
+import { By, type WebDriver, type WebElement } from "selenium-webdriver";
 
 import { launchApp, newUserFolders, quitLaunchedApps, type RunningApp, saveScreenshot, waitForFrame } from "./harness/app";
 import { focusWindow, type KeySender, webDriverKeys, xKeys } from "./harness/keys";
-import { readScreen, screenOf, seedOutline, settledDatabase, databaseOf } from "./harness/outline";
+import { putCaret, readScreen, screenOf, seedOutline, settledDatabase, databaseOf } from "./harness/outline";
 import { waitFor } from "./harness/processes";
 import { clickInList } from "./harness/taskListClicks";
+import { scrollToTask } from "./harness/taskListScroll";
+import { select, withStores } from "./harness/timers";
 
 interface Case {
   name: string;
@@ -93,6 +95,9 @@ async function runCase(app: RunningApp, keys: KeySender, testCase: Case): Promis
   }
   expect(await readScreen(app.driver)).toBe(screenOf(testCase.after));
   expect(await settledDatabase(app, testCase.after)).toBe(databaseOf(testCase.after));
+  // Ctrl+Enter starts the task timer; a run left going would mark rows and refuse deletions
+  // in the cases after this one.
+  await withStores(app, `if (stores.taskTimerStore.getState().isTaskStarted) stores.taskTimerStore.reset("not_done");`);
 }
 
 async function launchWithList(folders = newUserFolders()): Promise<RunningApp> {
@@ -149,6 +154,17 @@ async function hoverMarker(driver: WebDriver, rowTitle: string): Promise<void> {
   const marker = await markerOf(driver, rowTitle);
   await driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: marker }).perform();
 }
+
+// The titles of the rows whose left border has the task timer's colour.
+const timerMarkedRows = (driver: WebDriver) =>
+  driver.executeScript<string[]>(`
+    const probe = document.body.appendChild(document.createElement("div"));
+    probe.style.borderLeft = "3px solid var(--color-task-timer)";
+    const timerColour = getComputedStyle(probe).borderLeftColor;
+    probe.remove();
+    return [...document.querySelectorAll("[data-task-row]")]
+      .filter((row) => [...row.querySelectorAll("div")].some((cell) => getComputedStyle(cell).borderLeftWidth === "3px" && getComputedStyle(cell).borderLeftColor === timerColour))
+      .map((row) => row.querySelector('[id^="task-"]').textContent);`);
 
 const hiddenChildren = (count: number, shown: number) =>
   Array.from({ length: count }, (_, k) => `  - c${k + 1}${k < shown ? "" : " [hidden]"}`).join("\n");
@@ -207,6 +223,87 @@ describe("markers, restarts and the looks", () => {
     await keys(Array<string>(29).fill("ArrowUp"));
     expect(await placement()).toEqual({ top: 0, bottom: expect.any(Number) as number, scrollTop: expect.any(Number) as number });
     expect(await readScreen(app.driver)).toContain("- row 0|");
+  });
+
+  it("starts the timer on a row with Ctrl+Enter, and 完了 marks it done on screen, in nubo.db and in today's history", async () => {
+    await seedOutline(app, "- 資料を読む|\n- 次の仕事");
+    const heading = () => app.driver.executeScript<string | null>('return document.querySelector("h1")?.textContent ?? null');
+    const doneSquares = async () => (await app.driver.findElements(By.css('[data-testid="history-square"][data-status="done"]'))).length;
+    const squaresBefore = await doneSquares();
+    await webDriverKeys(app.driver)(["Ctrl+Enter"]);
+    await waitFor("the current task's title", async () => ((await heading()) === "資料を読む" ? true : undefined));
+    // The border changes colour with a short transition.
+    await waitFor("the timer's row marked", async () => ((await timerMarkedRows(app.driver)).join() === "資料を読む" ? true : undefined), 2000);
+
+    await (await app.driver.findElement(By.css('button[aria-label="完了"]'))).click();
+    await waitForFrame(app.driver);
+    expect(await readScreen(app.driver)).toBe(screenOf("- 資料を読む [done]\n- 次の仕事"));
+    await waitFor("no row marked", async () => ((await timerMarkedRows(app.driver)).length === 0 ? true : undefined), 2000);
+    expect(await settledDatabase(app, "- 資料を読む [done]\n- 次の仕事")).toBe(databaseOf("- 資料を読む [done]\n- 次の仕事"));
+    const [task] = await select<{ done_at: string | null }>(app, "SELECT done_at FROM tasks WHERE title = $1", ["資料を読む"]);
+    expect(task?.done_at).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    await waitFor("the done square", async () => ((await doneSquares()) === squaresBefore + 1 ? true : undefined));
+  });
+
+  it("at 10,000 tasks draws only the rows near the viewport, and the caret still reaches a row scrolled far away", async () => {
+    const lines = Array.from({ length: 10_000 }, (_, k) => `- 行 ${String(k)}`);
+    await seedOutline(app, lines.join("\n"));
+    const id = await scrollToTask(app.driver, "行 5000");
+    const drawnRows = () => app.driver.executeScript<number>('return document.querySelectorAll("[data-task-row]").length');
+    expect(await drawnRows()).toBeLessThan(300);
+    await saveScreenshot(app, "tasklist-10000-middle");
+
+    // The caret at the end of row 5000, then the list scrolled back to its top: the caret's row stays drawn.
+    await putCaret(app.driver, id, "行 5000".length);
+    const list = "document.querySelector('[role=\"list\"]')";
+    await app.driver.executeScript(`${list}.scrollTop = 0`);
+    await waitForFrame(app.driver);
+    expect(await readScreen(app.driver)).toContain("- 行 5000|");
+    // ArrowDown goes to a row that was not drawn, and brings it into view.
+    const keys = webDriverKeys(app.driver);
+    await keys(["ArrowDown"]);
+    expect(await readScreen(app.driver)).toContain("- 行 5001|");
+    const placement = () =>
+      app.driver.executeScript<{ inView: boolean; scrollTop: number }>(`
+        const list = ${list};
+        const box = list.getBoundingClientRect();
+        const row = document.activeElement.closest("[data-task-row]").getBoundingClientRect();
+        return { inView: row.top >= box.top && row.bottom <= box.bottom, scrollTop: list.scrollTop };`);
+    const before = await placement();
+    expect(before.inView).toBe(true);
+    // Typing keeps the list where it is.
+    await keys(["xy"]);
+    expect(await readScreen(app.driver)).toContain("- 行 5001xy|");
+    expect(await placement()).toEqual(before);
+    const after = lines.map((line) => (line === "- 行 5001" ? "- 行 5001xy" : line)).join("\n");
+    expect(await settledDatabase(app, after)).toBe(databaseOf(after));
+  });
+
+  it("keeps the rows on screen in place while scrolling up into rows not measured yet, titles wrapping", async () => {
+    // Every third title wraps over two or three lines, higher than a row not yet drawn is assumed to be.
+    const long = "折り返す長いタイトル、".repeat(8);
+    const lines = Array.from({ length: 2_000 }, (_, k) => `- ${String(k)} ${k % 3 === 0 ? long : "短い"}`);
+    await seedOutline(app, lines.join("\n"));
+    // From the end of the list up, 100 pixels a step: a row on screen must move down by exactly that.
+    const worstJump = await app.driver.executeAsyncScript<number>(`
+      const done = arguments[arguments.length - 1];
+      const list = document.querySelector('[role="list"]');
+      const box = list.getBoundingClientRect();
+      const rowNearTop = () => document.elementFromPoint(box.left + box.width / 2, box.top + 100).closest("[data-task-row]");
+      const frames = (count, then) => (count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then)));
+      let worst = 0;
+      const step = (left) => {
+        const row = rowNearTop();
+        const top = row.getBoundingClientRect().top;
+        list.scrollTop -= 100;
+        frames(2, () => {
+          worst = Math.max(worst, Math.abs(row.getBoundingClientRect().top - (top + 100)));
+          if (left > 1) step(left - 1); else done(worst);
+        });
+      };
+      list.scrollTop = list.scrollHeight;
+      frames(3, () => step(30));`);
+    expect(worstJump).toBeLessThan(1);
   });
 
   it("keeps collapsed and hidden tasks across a restart", async () => {

@@ -9,9 +9,11 @@ import { launchApp, quitLaunchedApps, type RunningApp, waitForFrame } from "../h
 import { webDriverKeys } from "../harness/keys";
 import { putCaret, readScreen, seedOutline } from "../harness/outline";
 import { waitFor } from "../harness/processes";
+import { scrollToTask } from "../harness/taskListScroll";
 
 const SIZES = [100, 10_000];
-const KEY_SAMPLES = 60;
+// Fewer samples for a quick look: NUBO_BENCH_KEY_SAMPLES=10.
+const KEY_SAMPLES = Number(process.env.NUBO_BENCH_KEY_SAMPLES ?? 60);
 const CLICK_SAMPLES = 10;
 const STARTS = 5;
 
@@ -92,13 +94,6 @@ async function samplesOf(driver: WebDriver, count: number): Promise<Sample[]> {
   });
 }
 
-async function titleId(driver: WebDriver, title: string): Promise<string> {
-  return driver.executeScript<string>(
-    `return [...document.querySelectorAll('[id^="task-"]')].find((t) => t.textContent === arguments[0]).id.slice(5)`,
-    title,
-  );
-}
-
 const depthOf = (line: string | undefined) => (line === undefined ? -1 : line.length - line.trimStart().length);
 
 // A row near the middle that is the last of its siblings and follows a sibling without
@@ -115,9 +110,8 @@ function middleRow(lines: string[]): string {
 async function seeded(app: RunningApp, lines: string[]): Promise<string> {
   await seedOutline(app, lines.join("\n"));
   const middle = middleRow(lines);
-  const id = await titleId(app.driver, middle);
+  const id = await scrollToTask(app.driver, middle);
   await putCaret(app.driver, id, middle.length);
-  await app.driver.executeScript(`document.getElementById("task-" + arguments[0]).scrollIntoView({ block: "center" })`, id);
   await waitForFrame(app.driver);
   return id;
 }

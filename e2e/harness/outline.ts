@@ -143,7 +143,7 @@ export async function settledDatabase(app: RunningApp, expectedOutline: string):
   }
 }
 
-/** The list as the screen shows it, in outline form, with "|" at the caret. */
+/** The list as the screen shows it (a long list: the rows drawn near its viewport), in outline form, with "|" at the caret. */
 export async function readScreen(driver: WebDriver): Promise<string> {
   return driver.executeScript<string>(`
     const selection = getSelection();
@@ -230,7 +230,9 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
   await waitFor("the seeded list", async () => {
     try {
       const reloaded = await app.driver.executeScript<boolean>(`return !document.documentElement.hasAttribute("${RELOAD_MARK}")`);
-      return reloaded && (await readScreen(app.driver)) === expected ? true : undefined;
+      // A long list draws only the rows near its viewport: after the reload, its first rows.
+      const screen = reloaded ? await readScreen(app.driver) : "";
+      return screen === expected || (screen !== "" && expected.startsWith(screen + "\n")) ? true : undefined;
     } catch {
       // A script that meets the old page as it unloads fails; the next probe meets the new one.
       return undefined;

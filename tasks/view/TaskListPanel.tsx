@@ -1,5 +1,6 @@
-import { useMemo, useSyncExternalStore } from "react";
+import { type ReactNode, useMemo, useSyncExternalStore } from "react";
 
+import type { Task, TaskList } from "../task";
 import type { TaskStore } from "../taskStore";
 import { FilterBar } from "./FilterBar";
 import { HiddenTasksMarker } from "./HiddenTasksMarker";
@@ -7,6 +8,36 @@ import type { RowActions } from "./rowActions";
 import { TaskRow } from "./TaskRow";
 import { createTitleKeyHandler } from "./titleKeyHandler";
 import { doingTaskId, type TaskTimerLink } from "./taskTimerLink";
+import { useVirtualRows, type VirtualRows } from "./useVirtualRows";
+
+/**
+ * The drawn rows with, before each run of them and after the last, an empty block as high as the
+ * rows left out there, so the scroll bar and the drawn rows sit where the whole list would put them.
+ * One flat list, so a row keyed by its task keeps its elements when it passes from run to run;
+ * a gap is keyed by the row after it, so gaps never make React move rows (a moved row loses the focus).
+ */
+function drawnRows(
+  { runs, offsets }: VirtualRows,
+  tasks: TaskList,
+  row: (task: Task) => ReactNode,
+): ReactNode[] {
+  const nodes: ReactNode[] = [];
+  const gap = (key: string, from: number, to: number) => {
+    const height = (offsets[to] ?? 0) - (offsets[from] ?? 0);
+    if (height > 0) nodes.push(<div key={key} data-row-gap="" aria-hidden="true" style={{ height }} />);
+  };
+  let drawnTo = 0;
+  for (const run of runs) {
+    gap(`gap-before-${tasks[run.start]?.id ?? ""}`, drawnTo, run.start);
+    for (let index = run.start; index < run.end; index++) {
+      const task = tasks[index];
+      if (task !== undefined) nodes.push(row(task));
+    }
+    drawnTo = run.end;
+  }
+  gap("gap-end", drawnTo, offsets.length - 1);
+  return nodes;
+}
 
 interface TaskListPanelProps {
   store: TaskStore;
@@ -20,20 +51,28 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
   const hiddenRootCount = useSyncExternalStore(store.subscribe, () => store.getState().hiddenRootCount);
   const doingId = useSyncExternalStore(timer.subscribe, () => doingTaskId(timer));
 
+  const virtual = useVirtualRows(visibleTaskList);
+  const { reveal } = virtual;
+
   const actions = useMemo<RowActions>(() => {
-    const keys = createTitleKeyHandler(store, timer, document);
+    const keys = createTitleKeyHandler(store, timer, document, reveal);
     return {
       dispatch: store.dispatch,
       pressKey: keys.press,
       focusTask: keys.focusTask,
     };
-  }, [store, timer]);
+  }, [store, timer, reveal]);
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       <FilterBar dispatch={store.dispatch} />
-      <div role="list" className="scrollbar-slim min-h-0 flex-1 overflow-x-hidden overflow-y-auto [contain:strict]">
-        {visibleTaskList.map((task) => (
+      <div
+        ref={virtual.scrollerRef}
+        role="list"
+        className="scrollbar-slim min-h-0 flex-1 overflow-x-hidden overflow-y-auto [contain:strict] [overflow-anchor:none]"
+        onScroll={virtual.onScroll}
+      >
+        {drawnRows(virtual, visibleTaskList, (task) => (
           <TaskRow key={task.id} taskNode={task} isDoing={task.id === doingId} actions={actions} />
         ))}
         {hiddenRootCount > 0 && (

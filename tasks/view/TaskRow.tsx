@@ -3,6 +3,7 @@ import { type MouseEvent, memo } from "react";
 import type { Task } from "../task";
 import { Bullet } from "./Bullet";
 import { placeCaret } from "./caret";
+import { showsHiddenChildMarker } from "./childMarker";
 import { CollapseButton } from "./CollapseButton";
 import { titleElementId } from "./focusTask";
 import { HiddenTasksMarker } from "./HiddenTasksMarker";
@@ -37,7 +38,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
         data-task-row=""
         role="listitem"
         aria-level={task.depth + 1}
-        className="group flex items-start rounded transition-colors [contain-intrinsic-size:auto_1.5rem] [content-visibility:auto] focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
+        className="group flex items-start rounded transition-colors focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
         style={{ paddingLeft: rowPadding(task.depth) }}
       >
         {task.hasChildren && (
@@ -72,7 +73,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
           {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
         </div>
       </div>
-      {!task.collapsed && task.hiddenChildCount > 0 && (
+      {showsHiddenChildMarker(task) && (
         <HiddenTasksMarker
           count={task.hiddenChildCount}
           depth={task.depth + 1}

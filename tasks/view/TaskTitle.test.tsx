@@ -13,6 +13,13 @@ import type { TaskTimerLink } from "./taskTimerLink";
 // A task timer with no run: these cases are about titles, not the timer.
 const idleTimer: TaskTimerLink = { getState: () => ({ doingTask: null }), subscribe: () => () => undefined, start: () => undefined };
 
+// jsdom lays nothing out, so nothing ever resizes; the list only needs to be able to listen.
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
 let store: TaskStore;
 let dispatched: TaskAction[];
 

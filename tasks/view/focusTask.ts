@@ -15,21 +15,26 @@ export function targetOffset(offset: number, sourceDepth: number, targetDepth: n
   return Math.min(Math.max(0, offset + (sourceDepth - targetDepth) * CHARACTERS_PER_LEVEL), titleLength);
 }
 
+/** Puts the rows of these tasks into the page at once, when the list draws only some of its rows. */
+export type RevealRows = (taskIds: readonly string[]) => void;
+
 export const titleElementId = (taskId: string) => `task-${taskId}`;
 
 /**
  * focusTask over the rows on screen. The visible list is read when it runs, so a caret placed
  * after an action lands on the list as it is now.
  */
-export function createFocusTask(visibleTasks: () => TaskList, document: Document): FocusTask {
+export function createFocusTask(visibleTasks: () => TaskList, document: Document, reveal: RevealRows): FocusTask {
   const titleOf = (id: string) => document.getElementById(titleElementId(id));
   return (id, direction, offset) => {
     const visible = visibleTasks();
     const index = visible.findIndex((task) => task.id === id);
     const source = visible[index];
-    const own = titleOf(id);
-    if (source === undefined || own === null) return;
+    if (source === undefined) return;
     const target = visible[direction === "up" ? index - 1 : direction === "down" ? index + 1 : index];
+    reveal(target === undefined ? [id] : [id, target.id]);
+    const own = titleOf(id);
+    if (own === null) return;
     const title = target === undefined ? null : titleOf(target.id);
     if (target === undefined || title === null) {
       // Nowhere to go: the caret goes to the start (up) or the end (down) of its own title.

@@ -1,6 +1,6 @@
 import type { TaskStore } from "../taskStore";
 import { caretOffset, hasSelectedText, placeCaret } from "./caret";
-import { createFocusTask, type FocusTask, titleElementId } from "./focusTask";
+import { createFocusTask, type FocusTask, type RevealRows, titleElementId } from "./focusTask";
 import { keyName } from "./keyName";
 import type { TaskTimerLink } from "./taskTimerLink";
 import { TITLE_KEYS } from "./titleKeys";
@@ -29,11 +29,13 @@ export function createTitleKeyHandler(
   store: TaskStore,
   timer: TaskTimerLink,
   document: Document,
+  reveal: RevealRows,
 ): TitleKeyHandler {
-  const focusTask = createFocusTask(() => store.getState().visibleTaskList, document);
+  const focusTask = createFocusTask(() => store.getState().visibleTaskList, document, reveal);
 
   const keepCaret = (taskId: string, offset: number | null) => {
     nextFrame(() => {
+      reveal([taskId]);
       const title = document.getElementById(titleElementId(taskId));
       if (title === null) return;
       // A row that React moved to another place in the list has lost its caret on the way.
