@@ -4,6 +4,7 @@ import path from "node:path";
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { By, type WebElement, until } from "selenium-webdriver";
+import { StaleElementReferenceError } from "selenium-webdriver/lib/error";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { ReleaseNotes } from "../update/ReleaseNotes";
@@ -41,9 +42,18 @@ function consoleLine(app: RunningApp, text: string): Promise<string> {
 
 const card = (app: RunningApp) => app.driver.findElements(By.css("body > [role=status], body > * > [role=status]"));
 
+// The card is drawn anew as the download moves on, so an element found a moment ago may be gone
+// by the time its text is read: then it is looked up again.
 async function cardText(app: RunningApp): Promise<string | null> {
-  const [found] = await card(app);
-  return found ? await found.getText() : null;
+  for (;;) {
+    const [found] = await card(app);
+    if (!found) return null;
+    try {
+      return await found.getText();
+    } catch (error) {
+      if (!(error instanceof StaleElementReferenceError)) throw error;
+    }
+  }
 }
 
 async function waitForCard(app: RunningApp, text: string, timeoutMs = 20_000): Promise<void> {
@@ -87,9 +97,10 @@ describe("a newer version on the release server", () => {
     const first = await waitFor("the bar to start", async () => ((await barWidth(app)) > 0 ? barWidth(app) : undefined));
     expect(await cardText(app)).toMatch(/ダウンロード中\.\.\. \d+\.\d MB \/ 3\.0 MB/);
     // 320 px wide, 16 px from the bottom and the right edge of the 800 × 600 window.
-    const [shown] = await card(app);
-    const rect = await shown?.getRect();
-    expect(rect && { width: rect.width, right: rect.x + rect.width, bottom: rect.y + rect.height }).toEqual({ width: 320, right: 784, bottom: 584 });
+    const rect = await app.driver.executeScript<{ width: number; right: number; bottom: number }>(
+      `const { width, right, bottom } = document.querySelector("[role=status]").getBoundingClientRect(); return { width, right, bottom };`,
+    );
+    expect(rect).toEqual({ width: 320, right: 784, bottom: 584 });
     await screenshotBothLooks(app, "update-progress");
     const later = await waitFor("the bar to move on", async () => {
       const width = await barWidth(app);
