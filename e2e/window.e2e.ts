@@ -108,6 +108,8 @@ describe("the main window's look", () => {
     writeFileSync(path.join(folders.config, "Nubo"), "not a folder");
 
     const screen = await watchPixel(...surfacePoint);
+    const surfacesSeen = () =>
+      screen.changes().filter(({ colour }) => sameColour(colour, lightSurface) || sameColour(colour, darkSurface));
     let second: RunningApp;
     try {
       second = await launchApp({ folders });
@@ -115,14 +117,13 @@ describe("the main window's look", () => {
       expect(state.theme).toBe("dark");
       expect(state.background).toBe(darkSurfaceCss);
       expect(await (await button(second.driver, "設定")).isDisplayed()).toBe(true);
+      // The page has drawn its frame; the X screen shows it a moment later on a loaded machine.
+      await waitFor("a surface colour on the screen", () => surfacesSeen().length > 0 || undefined);
     } finally {
       await screen.close();
     }
     // On screen, the first colour of either look is already the dark one.
-    const surfaces = screen
-      .changes()
-      .filter(({ colour }) => sameColour(colour, lightSurface) || sameColour(colour, darkSurface));
-    expect(surfaces.length).toBeGreaterThan(0);
+    const surfaces = surfacesSeen();
     expect(surfaces.every(({ colour }) => sameColour(colour, darkSurface))).toBe(true);
   });
 
