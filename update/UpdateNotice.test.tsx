@@ -6,23 +6,15 @@ import { createSettingsDialogStore } from "../ui/settingsDialogStore";
 import { createStore } from "../ui/store";
 import { ReleaseNotes } from "./ReleaseNotes";
 import { UpdateNotice } from "./UpdateNotice";
-import type { UpdaterState, UpdaterStore } from "./updaterStore";
+import { type UpdaterState, type UpdaterStore, initialUpdaterState } from "./updaterStore";
 
 const MB = 1024 * 1024;
 
 // A store whose state the test sets directly; the operations only record their calls.
 function updaterWith(state: Partial<UpdaterState>) {
   const store = createStore<UpdaterState>({
-    status: "idle",
-    newVersion: null,
-    downloadedLength: 0,
-    contentLength: 0,
-    dismissed: false,
-    installOnReady: false,
-    error: null,
-    updatedToVersion: null,
+    ...initialUpdaterState,
     _initialized: true,
-    _update: null,
     ...state,
   });
   const updater = {

@@ -32,7 +32,7 @@ export interface UpdaterStore {
 
 export const LAST_VERSION_KEY = "nubo:lastVersion";
 
-const initialState: UpdaterState = {
+export const initialUpdaterState: UpdaterState = {
   status: "idle",
   newVersion: null,
   downloadedLength: 0,
@@ -51,7 +51,7 @@ function errorText(error: unknown): string {
 
 export function createUpdaterStore(options: { host: UpdaterHost; storage: PreferenceStorageSource }): UpdaterStore {
   const { host } = options;
-  const store = createStore<UpdaterState>({ ...initialState });
+  const store = createStore<UpdaterState>({ ...initialUpdaterState });
   const state = store.getState;
 
   // Remembers the version of this start; a different one last time means an update (or a
