@@ -12,13 +12,15 @@ namespace {
 constexpr std::size_t kPublicKeyBytes = 2 + 8 + 32;
 constexpr std::size_t kSignatureBytes = 2 + 8 + 64;
 
-// Lines end with LF or CR LF; the last line may lack its end.
+// Lines end with LF after any run of CRs (a file passed through two CR LF conversions has two);
+// the last line may lack its end. No line read keeps a CR at its end, so the trusted comment
+// read is the one written back, and the one a signer (which refuses CR in it) can have signed.
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    while (line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(line);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
   }

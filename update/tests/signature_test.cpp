@@ -92,6 +92,8 @@ TEST_F(MalformedTexts, GiveTheirTexts) {
   std::string sigLine = lineOf(signatureFile, 1);
   std::string crlf = signatureFile;
   for (std::size_t at = crlf.find('\n'); at != std::string::npos; at = crlf.find('\n', at + 2)) crlf.insert(at, "\r");
+  std::string doubledCr = signatureFile;
+  for (std::size_t at = doubledCr.find('\n'); at != std::string::npos; at = doubledCr.find('\n', at + 3)) doubledCr.insert(at, "\r\r");
   SecretKey otherKey = *generateKey();
   otherKey.seed = key.seed;  // same key, another id
   const struct {
@@ -102,6 +104,7 @@ TEST_F(MalformedTexts, GiveTheirTexts) {
   } cases[] = {
       {"valid", base64Of(publicFile), base64Of(signatureFile), ""},
       {"CR LF line ends", base64Of(publicFile), base64Of(crlf), ""},
+      {"CR CR LF line ends", base64Of(publicFile), base64Of(doubledCr), ""},
       {"key not base64", "not*ba64", base64Of(signatureFile), "invalid base64 text: unexpected '*' at offset 3"},
       {"signature not base64", base64Of(publicFile), "abc", "invalid base64 text: its length 3 is not a multiple of 4"},
       {"key one line", base64Of(lineOf(publicFile, 0)), base64Of(signatureFile), std::string(kInvalidEncoding)},
