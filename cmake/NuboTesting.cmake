@@ -24,7 +24,13 @@ endfunction()
 # NUBO_FUZZ is on, and a CTest case (label "fuzz") that fuzzes it for NUBO_FUZZ_SECONDS starting
 # from the committed seed corpus. What the run discovers goes to a corpus in the build tree, never
 # into the source tree; a crash leaves its input beside it and fails the case.
+#
+# The mutations follow a fixed seed, so a fresh build's run takes the same course on every
+# machine, a slower one only stopping earlier along it: what fails there fails everywhere and is
+# not a matter of luck. Runs in a kept build tree still explore further, as each starts from the
+# corpus grown before; NUBO_FUZZ_SEED=0 asks libFuzzer for a random seed.
 set(NUBO_FUZZ_SECONDS 20 CACHE STRING "How long each fuzz target runs in the test command")
+set(NUBO_FUZZ_SEED 1 CACHE STRING "The seed of the fuzz targets' mutations in the test command (0: random)")
 function(nubo_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;LIBS" ${ARGN})
   if(NOT NUBO_FUZZ)
@@ -38,7 +44,7 @@ function(nubo_add_fuzz_target name)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-run)
   file(MAKE_DIRECTORY ${work}/corpus)
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${NUBO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+    COMMAND ${name} -seed=${NUBO_FUZZ_SEED} -max_total_time=${NUBO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
       -print_final_stats=1 -artifact_prefix=${work}/ ${work}/corpus ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY NUBO_FUZZ_TARGETS ${name})
