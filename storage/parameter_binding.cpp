@@ -3,7 +3,9 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "storage/bare_parameter_slots.h"
 #include "storage/sqlite_support.h"
 
 namespace nubo::storage {
@@ -22,11 +24,25 @@ std::optional<std::size_t> parsePositiveNumber(std::string_view digits) {
   return number;
 }
 
-// Which value (from 1) the parameter at `index` takes.
-std::expected<std::size_t, std::string> valueNumber(sqlite3_stmt* statement, int index,
+// Which slots of `statement` hold a bare `?`, or an empty list when exactly the unnamed ones do:
+// only a `?NNN` can leave a slot empty or give its name to the slot of a bare `?`.
+std::vector<bool> bareSlots(sqlite3_stmt* statement, int count) {
+  for (int index = 1; index <= count; ++index) {
+    const char* name = sqlite3_bind_parameter_name(statement, index);
+    if (name != nullptr && name[0] == '?') return bareParameterSlots(sqlite3_sql(statement), count);
+  }
+  return {};
+}
+
+// Which value (from 1) the parameter at `index` takes; 0 for a slot no parameter holds.
+std::expected<std::size_t, std::string> valueNumber(sqlite3_stmt* statement, int index, const std::vector<bool>& bare,
                                                     std::size_t& bareParametersTaken) {
   const char* rawName = sqlite3_bind_parameter_name(statement, index);
-  if (rawName == nullptr) return ++bareParametersTaken;
+  // A bare `?` sharing its slot with a `?N` (`SELECT ?, ?1`) takes the slot's name but still
+  // counts as a bare `?` for the ones after it.
+  const bool holdsBare = bare.empty() ? rawName == nullptr : bare[static_cast<std::size_t>(index)];
+  if (holdsBare) ++bareParametersTaken;
+  if (rawName == nullptr) return holdsBare ? bareParametersTaken : 0;
   const std::string_view name(rawName);
   if (name.front() == '?') {
     if (auto number = parsePositiveNumber(name.substr(1))) return *number;
@@ -62,9 +78,11 @@ int bindValue(sqlite3_stmt* statement, int index, const bridge::Json& value) {
 std::expected<void, std::string> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
                                                 std::size_t& bareParametersTaken) {
   const int count = sqlite3_bind_parameter_count(statement);
+  const std::vector<bool> bare = bareSlots(statement, count);
   for (int index = 1; index <= count; ++index) {
-    auto number = valueNumber(statement, index, bareParametersTaken);
+    auto number = valueNumber(statement, index, bare, bareParametersTaken);
     if (!number) return std::unexpected(number.error());
+    if (*number == 0) continue;
     if (*number > values.size()) break;
     if (bindValue(statement, index, values[*number - 1]) != SQLITE_OK) {
       return std::unexpected(databaseError(sqlite3_db_handle(statement)));

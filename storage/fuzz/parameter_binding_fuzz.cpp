@@ -2,7 +2,9 @@
 // request's `values` as JSON. Every statement of the text is prepared on an in-memory database
 // with a table of each column type, its parameters bound the way a request binds them, and run.
 // Whatever the names (?, ?N, $N, :name, @name, $name, huge or zero numbers) and values, binding
-// answers success or an error, and the statement runs over the bound values.
+// answers success or an error, and the statement runs over the bound values. The slots the
+// binding reads from the text as holding a bare `?` are ones SQLite left unnamed or named `?N`
+// (a `?N` naming the slot of an earlier bare `?`).
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "storage/bare_parameter_slots.h"
 #include "storage/parameter_binding.h"
 
 namespace {
@@ -44,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, next, -1, &statement, &next) != SQLITE_OK) break;
     if (statement == nullptr) continue;  // only a comment or white space remained
+    const int slotCount = sqlite3_bind_parameter_count(statement);
+    const auto bare = nubo::storage::bareParameterSlots(sqlite3_sql(statement), slotCount);
+    for (int slot = 1; slot <= slotCount; ++slot) {
+      const char* name = sqlite3_bind_parameter_name(statement, slot);
+      if (bare[static_cast<std::size_t>(slot)] && name != nullptr && name[0] != '?') std::abort();
+    }
     const std::size_t takenBefore = bareParametersTaken;
     const auto bound = nubo::storage::bindParameters(statement, values, bareParametersTaken);
     if (bareParametersTaken < takenBefore) std::abort();

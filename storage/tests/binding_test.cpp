@@ -94,6 +94,15 @@ TEST_F(StorageBinding, ParametersTakeValuesByNumber) {
       // Binding stops at the first parameter past the end: $1, numbered after $2, stays NULL too.
       {"SELECT $2 AS b, $1 AS a", {"only"}, {{"b", nullptr}, {"a", nullptr}}},
       {"SELECT $1 AS a", {"used", "unused"}, {{"a", "used"}}},
+      // A bare ? after ?3 sits in slot 4, and slots 1 and 2 hold nothing: it still takes the first value.
+      {"SELECT ?3 AS c, ? AS a", {"first", "second", "third"}, {{"c", "third"}, {"a", "first"}}},
+      {"SELECT ? AS a, ?3 AS c, ? AS b", {"first", "second", "third"}, {{"a", "first"}, {"c", "third"}, {"b", "second"}}},
+      {"SELECT ?2 AS b, $1 AS a, ? AS c", {"first", "second", "third"}, {{"b", "second"}, {"a", "first"}, {"c", "first"}}},
+      // ?1 names the first bare ?'s slot; that ? still counts, so the next bare ? takes the second value.
+      {"SELECT ? AS a, ?1 AS b, ? AS c", {"first", "second"}, {{"a", "first"}, {"b", "first"}, {"c", "second"}}},
+      // What looks like a parameter inside literals, quoted names and comments is none.
+      {"SELECT '?' AS \"?\", NULL AS [x?1], ?2 AS b, -- ?\n ? /* ? */ AS a", {"first", "second"},
+       {{"?", "?"}, {"x?1", nullptr}, {"b", "second"}, {"a", "first"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
