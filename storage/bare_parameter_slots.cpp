@@ -1,7 +1,6 @@
 #include "storage/bare_parameter_slots.h"
 
 #include <algorithm>
-#include <string>
 
 namespace nubo::storage {
 namespace {
@@ -67,6 +66,16 @@ std::size_t endOfName(std::string_view sql, std::size_t at) {
   return end;
 }
 
+// The slot a `?NNN` names. Leading zeros count for nothing (`?007` is slot 7); a number longer than
+// any SQLite accepts stands for one past its limit, as such a statement never prepares anyway.
+long long slotNumber(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() > 12) return 1'000'000'000'000LL;
+  long long number = 0;
+  for (const char digit : digits) number = number * 10 + (digit - '0');
+  return number;
+}
+
 }  // namespace
 
 std::vector<bool> bareParameterSlots(std::string_view sql, int slotCount) {
@@ -86,9 +95,7 @@ std::vector<bool> bareParameterSlots(std::string_view sql, int slotCount) {
         ++highest;
         if (highest <= slotCount) bare[static_cast<std::size_t>(highest)] = true;
       } else {
-        // SQLite refuses numbers above its parameter limit, so one that long never prepares.
-        const std::string digits(sql.substr(i + 1, std::min<std::size_t>(end - i - 1, 12)));
-        highest = std::max(highest, std::stoll(digits));
+        highest = std::max(highest, slotNumber(sql.substr(i + 1, end - i - 1)));
       }
       i = end;
     } else if (c == ':' || c == '@' || c == '$' || c == '#') {

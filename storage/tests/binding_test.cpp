@@ -100,6 +100,8 @@ TEST_F(StorageBinding, ParametersTakeValuesByNumber) {
       {"SELECT ?2 AS b, $1 AS a, ? AS c", {"first", "second", "third"}, {{"b", "second"}, {"a", "first"}, {"c", "first"}}},
       // ?1 names the first bare ?'s slot; that ? still counts, so the next bare ? takes the second value.
       {"SELECT ? AS a, ?1 AS b, ? AS c", {"first", "second"}, {{"a", "first"}, {"b", "first"}, {"c", "second"}}},
+      // Leading zeros count for nothing, however many.
+      {"SELECT ?0000000000002 AS b, ? AS a", {"first", "second"}, {{"b", "second"}, {"a", "first"}}},
       // What looks like a parameter inside literals, quoted names and comments is none.
       {"SELECT '?' AS \"?\", NULL AS [x?1], ?2 AS b, -- ?\n ? /* ? */ AS a", {"first", "second"},
        {{"?", "?"}, {"x?1", nullptr}, {"b", "second"}, {"a", "first"}}},
