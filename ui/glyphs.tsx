@@ -2,9 +2,22 @@ import type { ReactNode } from "react";
 
 // Every glyph of the UI: drawn in the current text colour on a 24-unit grid, as lines of the
 // given weight or filled.
-function Glyph({ size, weight = 2, filled = false, children }: { size: number; weight?: number; filled?: boolean; children: ReactNode }) {
+function Glyph({
+  size,
+  weight = 2,
+  filled = false,
+  className,
+  children,
+}: {
+  size: number;
+  weight?: number;
+  filled?: boolean;
+  className?: string | undefined;
+  children: ReactNode;
+}) {
   return (
     <svg
+      className={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"
@@ -23,6 +36,7 @@ function Glyph({ size, weight = 2, filled = false, children }: { size: number; w
 interface GlyphSize {
   size: number;
   weight?: number;
+  className?: string;
 }
 
 export function GearGlyph({ size }: GlyphSize) {
@@ -58,10 +72,19 @@ export function PlusGlyph({ size }: GlyphSize) {
   );
 }
 
-export function CheckGlyph({ size, weight }: GlyphSize) {
+export function CheckGlyph({ size, weight, className }: GlyphSize) {
   return (
-    <Glyph size={size} weight={weight}>
+    <Glyph size={size} weight={weight} className={className}>
       <path d="M5 12.5l4.5 4.5L19 7.5" />
+    </Glyph>
+  );
+}
+
+/** Points right; turned by its holder. */
+export function ChevronGlyph({ size, weight, className }: GlyphSize) {
+  return (
+    <Glyph size={size} weight={weight} className={className}>
+      <path d="M9 5.25l6.75 6.75L9 18.75" />
     </Glyph>
   );
 }

@@ -1,3 +1,5 @@
+import { CheckGlyph } from "../../ui/glyphs";
+
 /** A check mark for a done task, else a dot; a grey disc behind it stands for collapsed children. */
 export function Bullet({ done, collapsedWithChildren }: { done: boolean; collapsedWithChildren: boolean }) {
   return (
@@ -9,16 +11,7 @@ export function Bullet({ done, collapsedWithChildren }: { done: boolean; collaps
       }`}
     >
       {done ? (
-        <svg viewBox="0 0 16 16" aria-hidden="true" className="size-3.5 text-gray-500 dark:text-gray-400">
-          <path
-            d="M3 8.5l3 3 7-7"
-            fill="none"
-            stroke="currentColor"
-            strokeWidth="2"
-            strokeLinecap="round"
-            strokeLinejoin="round"
-          />
-        </svg>
+        <CheckGlyph size={14} weight={3} className="text-gray-500 dark:text-gray-400" />
       ) : (
         <span className="size-1.5 rounded-full bg-gray-600 dark:bg-gray-300" />
       )}
