@@ -1,5 +1,5 @@
 import type { StoredTask } from "../storage/taskRepository";
-import { randomUuid } from "../storage/uuid";
+import { randomUuid } from "../foundation/uuid";
 import { keyBetween } from "./orderKey";
 
 /** One task: its stored columns plus the fields the list computes for the view. */

@@ -1,7 +1,7 @@
 import type { TaskRepository } from "../storage/taskRepository";
-import { createPersistedStore } from "../ui/persistedStore";
-import type { PreferenceStorageSource } from "../ui/preferenceStorage";
-import type { Listener } from "../ui/store";
+import { createPersistedStore } from "../foundation/persistedStore";
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import type { Listener } from "../foundation/store";
 import { type TaskAction, applyAction } from "./actions/applyAction";
 import { TaskSync } from "./taskSync";
 import { flattenTasks } from "./tree";

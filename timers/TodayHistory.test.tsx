@@ -3,7 +3,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 
 import type { TaskHistory } from "../storage/taskHistoryRepository";
-import { createStore } from "../ui/store";
+import { createStore } from "../foundation/store";
 import type { HistoryState } from "./historyStore";
 import { TodayHistory } from "./TodayHistory";
 

@@ -1,5 +1,5 @@
 import type { NewTaskHistory, TaskHistory, TaskHistoryRepository } from "../storage/taskHistoryRepository";
-import { createStore, type Listener } from "../ui/store";
+import { createStore, type Listener } from "../foundation/store";
 
 export interface HistoryState {
   /** Today's runs, oldest first: those read at start, then those added since. */

@@ -1,9 +1,9 @@
-import { createPersistedStore } from "../ui/persistedStore";
-import type { PreferenceStorageSource } from "../ui/preferenceStorage";
+import { createPersistedStore } from "../foundation/persistedStore";
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { SettingsState } from "../ui/settingsStore";
-import type { Listener } from "../ui/store";
+import type { Listener } from "../foundation/store";
 import type { Alerts } from "./alerts";
-import { type Clock, localDateKey, systemClock } from "./clock";
+import { type Clock, localDateKey, systemClock } from "../foundation/clock";
 import { createCountdown, elapsedSeconds } from "./countdown";
 import type { HistoryStore } from "./historyStore";
 import type { TaskTimerStore } from "./taskTimerStore";

@@ -1,10 +1,10 @@
 import type { TaskAction } from "../tasks/actions/applyAction";
-import { createPersistedStore } from "../ui/persistedStore";
-import type { PreferenceStorageSource } from "../ui/preferenceStorage";
+import { createPersistedStore } from "../foundation/persistedStore";
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { SettingsState } from "../ui/settingsStore";
-import type { Listener } from "../ui/store";
+import type { Listener } from "../foundation/store";
 import type { Alerts } from "./alerts";
-import { type Clock, systemClock } from "./clock";
+import { type Clock, systemClock } from "../foundation/clock";
 import { createCountdown, elapsedSeconds } from "./countdown";
 import type { HistoryStore } from "./historyStore";
 

@@ -2,7 +2,7 @@ import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
-import { CurrentTaskPanel } from "./CurrentTaskPanel";
+import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";

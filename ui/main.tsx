@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 
 import { App } from "./App";
 import "./automationHandle";
-import { removePreference } from "./preferenceStorage";
+import { removePreference } from "../foundation/preferenceStorage";
 import { onceAfterPaint, runStartupActions } from "./startup";
 // Creating the stores, in their fixed order, applies the stored theme before anything is drawn.
 import { alerts, historyStore, taskStore, updaterStore } from "./stores";

@@ -1,4 +1,4 @@
-import { createStore, type Listener } from "./store";
+import { createStore, type Listener } from "../foundation/store";
 
 export interface SettingsDialogState {
   isOpen: boolean;

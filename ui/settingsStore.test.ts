@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import type { PreferenceStorage } from "./preferenceStorage";
+import type { PreferenceStorage } from "../foundation/preferenceStorage";
 import { createSettingsStore } from "./settingsStore";
 
 function memory(entries: Record<string, string> = {}) {

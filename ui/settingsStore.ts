@@ -1,6 +1,6 @@
-import { createPersistedStore } from "./persistedStore";
-import type { PreferenceStorageSource } from "./preferenceStorage";
-import type { Listener } from "./store";
+import { createPersistedStore } from "../foundation/persistedStore";
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import type { Listener } from "../foundation/store";
 import { applyTheme } from "./theme";
 
 export type Theme = "light" | "dark" | "system";

@@ -7,7 +7,7 @@ import { createPomodoroStore } from "../timers/pomodoroStore";
 import { createTaskTimerStore } from "../timers/taskTimerStore";
 import { bridgeUpdaterHost } from "../update/updaterHost";
 import { createUpdaterStore } from "../update/updaterStore";
-import { webPreferenceStorage } from "./preferenceStorage";
+import { webPreferenceStorage } from "../foundation/preferenceStorage";
 import { createSettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore } from "./settingsStore";
 

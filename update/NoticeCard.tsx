@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 
-import { CrossGlyph } from "../ui/glyphs";
+import { CrossGlyph } from "../foundation/glyphs";
 
 // The frame every card of the update notice shares: fixed in the bottom right corner, above
 // everything else in the window, the settings dialog included.

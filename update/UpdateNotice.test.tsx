@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { createSettingsDialogStore } from "../ui/settingsDialogStore";
-import { createStore } from "../ui/store";
+import { createStore } from "../foundation/store";
 import { ReleaseNotes } from "./ReleaseNotes";
 import { UpdateNotice } from "./UpdateNotice";
 import { type UpdaterState, type UpdaterStore, initialUpdaterState } from "./updaterStore";

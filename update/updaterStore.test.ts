@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { CloseRequestedEvent } from "../host/window";
-import type { PreferenceStorage } from "../ui/preferenceStorage";
+import type { PreferenceStorage } from "../foundation/preferenceStorage";
 import type { DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
 import { type UpdaterState, createUpdaterStore } from "./updaterStore";
 

@@ -1,5 +1,5 @@
-import type { PreferenceStorageSource } from "../ui/preferenceStorage";
-import { type Listener, createStore } from "../ui/store";
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import { type Listener, createStore } from "../foundation/store";
 import type { DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
 
 export type UpdaterStatus = "idle" | "downloading" | "ready" | "installing" | "error";

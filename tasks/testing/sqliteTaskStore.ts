@@ -2,7 +2,7 @@
 import { Database, type Invoker } from "../../storage/database";
 import { type StoredTask, TaskRepository } from "../../storage/taskRepository";
 import { SqliteTestService } from "../../storage/testing/sqliteService";
-import type { PreferenceStorage } from "../../ui/preferenceStorage";
+import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import type { TaskList } from "../task";
 import { createTaskStore } from "../taskStore";
 

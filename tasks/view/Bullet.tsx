@@ -1,4 +1,4 @@
-import { CheckGlyph } from "../../ui/glyphs";
+import { CheckGlyph } from "../../foundation/glyphs";
 
 /** A check mark for a done task, else a dot; a grey disc behind it stands for collapsed children. */
 export function Bullet({ done, collapsedWithChildren }: { done: boolean; collapsedWithChildren: boolean }) {

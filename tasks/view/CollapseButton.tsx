@@ -1,4 +1,4 @@
-import { ChevronGlyph } from "../../ui/glyphs";
+import { ChevronGlyph } from "../../foundation/glyphs";
 import { PanelButton } from "./PanelButton";
 
 /**

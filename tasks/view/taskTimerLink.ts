@@ -1,4 +1,4 @@
-import type { Listener } from "../../ui/store";
+import type { Listener } from "../../foundation/store";
 
 /**
  * What the task list needs from the task timer: which task it is running on, to mark that row

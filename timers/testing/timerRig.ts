@@ -2,7 +2,7 @@ import { vi } from "vitest";
 
 import type { NewTaskHistory } from "../../storage/taskHistoryRepository";
 import type { TaskAction } from "../../tasks/actions/applyAction";
-import type { PreferenceStorage } from "../../ui/preferenceStorage";
+import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import { createSettingsStore, type SettingsState } from "../../ui/settingsStore";
 import { createPomodoroStore } from "../pomodoroStore";
 import { createTaskTimerStore } from "../taskTimerStore";

@@ -1,5 +1,5 @@
 import type { SettingsDialogStore } from "../settingsDialogStore";
-import { GearGlyph } from "../glyphs";
+import { GearGlyph } from "../../foundation/glyphs";
 
 // Opens the settings dialog at its top.
 export function SettingsButton({ dialog }: { dialog: SettingsDialogStore }) {

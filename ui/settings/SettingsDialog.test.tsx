@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import type { PreferenceStorage } from "../preferenceStorage";
+import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import { createSettingsDialogStore } from "../settingsDialogStore";
 import { createSettingsStore } from "../settingsStore";
 import { SettingsButton } from "./SettingsButton";

@@ -6,7 +6,7 @@ import type { SettingsStore } from "../settingsStore";
 import { DialogSection } from "./DialogSection";
 import { DURATION_RANGES } from "./durationStep";
 import { DurationStepper } from "./DurationStepper";
-import { CrossGlyph } from "../glyphs";
+import { CrossGlyph } from "../../foundation/glyphs";
 import { PomodoroSteppers } from "./PomodoroSteppers";
 import { ThemeButtons } from "./ThemeButtons";
 import { VolumeControl } from "./VolumeControl";

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { memoryStorage, openTimers, seconds } from "../timers/testing/timerRig";
+import { memoryStorage, openTimers, seconds } from "./testing/timerRig";
 import { CurrentTaskPanel } from "./CurrentTaskPanel";
 
 beforeEach(() => {

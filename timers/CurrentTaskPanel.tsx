@@ -1,8 +1,8 @@
 import { type ReactNode, useSyncExternalStore } from "react";
 
-import { formatDuration } from "../timers/formatDuration";
-import { type TaskTimerStore, taskTimerProgress } from "../timers/taskTimerStore";
-import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "./glyphs";
+import { formatDuration } from "./formatDuration";
+import { type TaskTimerStore, taskTimerProgress } from "./taskTimerStore";
+import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "../foundation/glyphs";
 
 function RoundButton(props: {
   colours: string;
