@@ -121,7 +121,7 @@ describe("a persisted store", () => {
     expect(setItem).toHaveBeenCalledTimes(2);
   });
 
-  it("writes only its chosen fields and takes no other known field from the document", () => {
+  it("writes only its chosen known fields, and the members it does not know, and takes no other known field from the document", () => {
     const { storage, items } = memoryStorage({
       taskListVisibility: '{"state":{"hiddenTaskIds":["a"],"taskList":"garbage","other":1},"version":0}',
     });
@@ -132,7 +132,7 @@ describe("a persisted store", () => {
     expect(store.getState()).toEqual({ taskList: [], hiddenTaskIds: ["a"], collapsedTaskIds: [], other: 1 });
     store.setState({ taskList: ["x"], collapsedTaskIds: ["b"] });
     expect(items.get("taskListVisibility")).toBe(
-      '{"state":{"hiddenTaskIds":["a"],"collapsedTaskIds":["b"]},"version":0}',
+      '{"state":{"hiddenTaskIds":["a"],"collapsedTaskIds":["b"],"other":1},"version":0}',
     );
   });
 

@@ -8,13 +8,22 @@ const DOCUMENT_VERSION = 0;
 export interface PersistOptions<S extends object> {
   key: string;
   storage?: PreferenceStorageSource;
-  /** The fields written to the document, in this order; all of the state when absent. */
+  /**
+   * The known fields written to the document, in this order; all of the state when absent.
+   * Stored members the store does not know are written back after them either way.
+   */
   fields?: readonly (keyof S & string)[];
   /**
    * For fields whose initial value is null: the kind of value they hold when set. A stored
    * member of another kind is dropped; without an entry, such a field takes any stored value.
    */
   nullableKinds?: Partial<Record<keyof S & string, ValueKind>>;
+  /**
+   * Brings a loaded state into the range the store's code works with (a stored value that an
+   * earlier version or a hand edit left out of bounds); runs before the store is made and
+   * writes nothing by itself.
+   */
+  correctLoaded?: (state: S) => S;
   /** Runs once with the loaded state, also when nothing was stored. */
   afterLoad?: (state: S) => void;
 }
@@ -59,7 +68,7 @@ function storedState(key: string, text: string): Members | undefined {
 }
 
 export function createPersistedStore<S extends object>(initial: S, options: PersistOptions<S>): Store<S> {
-  const { key, fields, nullableKinds } = options;
+  const { key, fields, nullableKinds, correctLoaded } = options;
   const storage = reachableStorage(options.storage ?? webPreferenceStorage);
 
   // Stored members lie over the initial state; members the store does not know are kept and
@@ -85,8 +94,13 @@ export function createPersistedStore<S extends object>(initial: S, options: Pers
     }
   }
 
-  const store = createStore(merged as S);
+  const store = createStore(correctLoaded === undefined ? (merged as S) : correctLoaded(merged as S));
   options.afterLoad?.(store.getState());
+
+  // The members to write: the persisted known fields, then whatever the document held that this
+  // version does not know, so that a later version's settings survive a run of this one.
+  const unknownNames = Object.keys(merged).filter((name) => !(name in initial));
+  const writtenNames = fields === undefined ? undefined : [...fields, ...unknownNames];
 
   // What was last written, member by member: an update that leaves every persisted member as it
   // was (the task list changes, the remembered ids do not) has nothing new to write. The first
@@ -99,7 +113,8 @@ export function createPersistedStore<S extends object>(initial: S, options: Pers
 
   store.subscribe(() => {
     const state = store.getState() as Members;
-    const persisted = fields === undefined ? state : Object.fromEntries(fields.map((field) => [field, state[field]]));
+    const persisted =
+      writtenNames === undefined ? state : Object.fromEntries(writtenNames.map((name) => [name, state[name]]));
     if (unchanged(persisted)) return;
     written = persisted;
     if (storage === undefined) {

@@ -2,7 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { memoryStorage, openTimers, seconds } from "./testing/timerRig";
+import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { openTimers, seconds } from "./testing/timerRig";
 import { CurrentTaskPanel } from "./CurrentTaskPanel";
 
 beforeEach(() => {
@@ -14,7 +15,7 @@ afterEach(() => {
 });
 
 function panel() {
-  const timers = openTimers(memoryStorage(), { taskTargetTime: 1800 });
+  const timers = openTimers(memoryPreferences(), { taskTargetTime: 1800 });
   render(<CurrentTaskPanel timer={timers.taskTimer} />);
   return timers;
 }

@@ -1,8 +1,8 @@
 import { type ReactNode, useSyncExternalStore } from "react";
 
+import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "../foundation/glyphs";
 import { formatDuration } from "./formatDuration";
 import { type TaskTimerStore, taskTimerProgress } from "./taskTimerStore";
-import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "../foundation/glyphs";
 
 function RoundButton(props: {
   colours: string;

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { PomodoroPanel } from "./PomodoroPanel";
-import { memoryStorage, openTimers, seconds } from "./testing/timerRig";
+import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { openTimers, seconds } from "./testing/timerRig";
 
 beforeEach(() => {
   vi.useFakeTimers({ now: new Date("2026-12-16T09:00:00Z") });
@@ -14,7 +15,7 @@ afterEach(() => {
 });
 
 function panel() {
-  const timers = openTimers(memoryStorage(), {
+  const timers = openTimers(memoryPreferences(), {
     pomodoroWorkTime: 1500,
     pomodoroBreakTime: 300,
     pomodoroLongBreakTime: 3600,

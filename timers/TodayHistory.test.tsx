@@ -2,9 +2,8 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 
-import type { TaskHistory } from "../storage/taskHistoryRepository";
 import { createStore } from "../foundation/store";
-import type { HistoryState } from "./historyStore";
+import type { HistoryState, TaskHistory } from "./historyStore";
 import { TodayHistory } from "./TodayHistory";
 
 afterEach(cleanup);
@@ -38,7 +37,7 @@ const droppingIds = () =>
 
 describe("today's history view", () => {
   it("shows an empty box with its floor line and no text", () => {
-    view({ taskHistories: [], _initialCount: null });
+    view({ taskHistories: [], initialCount: null });
     expect(squares()).toHaveLength(0);
     expect(screen.getByTestId("history-box").textContent).toBe("");
   });
@@ -48,7 +47,7 @@ describe("today's history view", () => {
     [16, "16px"],
     [67, "8px"],
   ])("draws %i runs as squares %s wide, the first at the floor's left end", (count, side) => {
-    view({ taskHistories: Array.from({ length: count }, (_, i) => record(i)), _initialCount: count });
+    view({ taskHistories: Array.from({ length: count }, (_, i) => record(i)), initialCount: count });
     expect(squares()).toHaveLength(count);
     expect(squares().map((square) => square.style.width)).toEqual(Array<string>(count).fill(side));
     expect([squares()[0]?.style.left, squares()[0]?.style.bottom]).toEqual(["0px", "0px"]);
@@ -77,16 +76,16 @@ describe("today's history view", () => {
       "bg-gray-400",
     ],
   ])("gives a %j run its tooltip lines and colour", (history, lines, colour) => {
-    view({ taskHistories: [history], _initialCount: 1 });
+    view({ taskHistories: [history], initialCount: 1 });
     const tooltip = screen.getByRole("tooltip", { hidden: true });
     expect([...tooltip.children].map((line) => line.textContent)).toEqual(lines);
     expect(squares()[0]?.querySelector(`.${colour}`)).not.toBeNull();
   });
 
   it("drops in only the newest run added after the first load", () => {
-    const store = view({ taskHistories: [], _initialCount: null });
+    const store = view({ taskHistories: [], initialCount: null });
     act(() => {
-      store.setState({ taskHistories: [record(0), record(1)], _initialCount: 2 });
+      store.setState({ taskHistories: [record(0), record(1)], initialCount: 2 });
     });
     expect(droppingIds()).toEqual([]);
     act(() => {
@@ -100,7 +99,7 @@ describe("today's history view", () => {
   });
 
   it("drops in the day's first run when the day began empty", () => {
-    const store = view({ taskHistories: [], _initialCount: 0 });
+    const store = view({ taskHistories: [], initialCount: 0 });
     act(() => {
       store.setState({ taskHistories: [record(0)] });
     });

@@ -1,8 +1,7 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 
-import type { TaskHistory } from "../storage/taskHistoryRepository";
 import { formatDuration } from "./formatDuration";
-import type { HistoryStore } from "./historyStore";
+import type { HistoryStore, TaskHistory } from "./historyStore";
 import { blockSize, squarePlace } from "./historyLayout";
 import "./history.css";
 
@@ -67,7 +66,7 @@ function Square({
 // Today's runs as a heap of squares growing from the floor line up; only a run that ends while
 // the window is open drops in, and only while it is the newest.
 export function TodayHistory({ history }: { history: Pick<HistoryStore, "getState" | "subscribe"> }) {
-  const { taskHistories, _initialCount } = useSyncExternalStore(history.subscribe, history.getState);
+  const { taskHistories, initialCount } = useSyncExternalStore(history.subscribe, history.getState);
   const area = useRef<HTMLDivElement>(null);
   const [areaWidth, setAreaWidth] = useState(DEFAULT_AREA_WIDTH);
   useLayoutEffect(() => {
@@ -99,7 +98,7 @@ export function TodayHistory({ history }: { history: Pick<HistoryStore, "getStat
               history={record}
               side={side}
               {...squarePlace(index, side, areaWidth)}
-              dropsIn={_initialCount !== null && index >= _initialCount && index === last}
+              dropsIn={initialCount !== null && index >= initialCount && index === last}
             />
           ))}
         </div>

@@ -62,10 +62,39 @@ describe("alerts", () => {
     expect(unhandled).not.toHaveBeenCalled();
   });
 
-  it("still notify when the player refuses to play", () => {
+  // How a player fails: later, by rejecting the play, or at once, as the audio element does
+  // when it is handed a volume outside 0 to 1.
+  it.each([
+    [
+      "refuses to play",
+      (player: ReturnType<typeof rig>["player"]) => {
+        player.play.mockImplementation(() => Promise.reject(new DOMException("not allowed", "NotAllowedError")));
+      },
+    ],
+    [
+      "throws from play",
+      (player: ReturnType<typeof rig>["player"]) => {
+        player.play.mockImplementation(() => {
+          throw new DOMException("no source", "NotSupportedError");
+        });
+      },
+    ],
+    [
+      "refuses the volume",
+      (player: ReturnType<typeof rig>["player"]) => {
+        Object.defineProperty(player, "volume", {
+          set() {
+            throw new DOMException("The index is not in the allowed range.", "IndexSizeError");
+          },
+        });
+      },
+    ],
+  ])("still notify when the player %s", (_, fail) => {
     const { alerts, player, options } = rig();
-    player.play.mockImplementation(() => Promise.reject(new DOMException("not allowed", "NotAllowedError")));
-    alerts.showAlert("ポモドーロ作業完了", "タスク終了・一時停止後に休憩に切り替わります");
+    fail(player);
+    expect(() => {
+      alerts.showAlert("ポモドーロ作業完了", "タスク終了・一時停止後に休憩に切り替わります");
+    }).not.toThrow();
     expect(options.notify).toHaveBeenCalledOnce();
   });
 

@@ -26,11 +26,18 @@ export interface AlertOptions {
 
 export function createAlerts(options: AlertOptions): Alerts {
   const { player } = options;
+  // A sound that cannot play is left out: the notification and whatever the alert's timer does
+  // next must not depend on it. The player throws at once for some faults (a volume it refuses)
+  // and rejects later for others.
   function playNotificationSound() {
-    player.volume = options.volume();
-    // Rewound every time: a second alert cuts the first sound and starts it over.
-    player.currentTime = 0;
-    player.play().catch(() => undefined);
+    try {
+      player.volume = options.volume();
+      // Rewound every time: a second alert cuts the first sound and starts it over.
+      player.currentTime = 0;
+      player.play().catch(() => undefined);
+    } catch {
+      // Left out like a rejected play.
+    }
   }
   return {
     playNotificationSound,

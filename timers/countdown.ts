@@ -2,11 +2,6 @@ import type { Clock } from "../foundation/clock";
 
 const TICK_MS = 500;
 
-/** Seconds counted by a run: earlier stretches plus the current one, read from the wall clock. */
-export function elapsedSeconds(pausedElapsed: number, startedAt: number, now: number): number {
-  return pausedElapsed + (now - startedAt) / 1000;
-}
-
 export interface CountdownHandlers {
   /** Delay of the one-shot time-up timer; zero or less fires at the next opportunity. */
   delayMs: number;

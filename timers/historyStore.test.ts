@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 
-import type { NewTaskHistory, TaskHistory } from "../storage/taskHistoryRepository";
-import { createHistoryStore } from "./historyStore";
+import { createHistoryStore, type NewTaskHistory, type TaskHistory } from "./historyStore";
 
 function row(id: string, status: TaskHistory["status"] = "done"): TaskHistory {
   return {
@@ -70,7 +69,7 @@ describe("today's history", () => {
     const { repository, reads, inserts } = pendingRepository();
     const store = createHistoryStore({ repository });
     const fetched = store.fetchToday();
-    expect(store.getState()._initialCount).toBeNull();
+    expect(store.getState().initialCount).toBeNull();
     // A run that ends while the read is under way is kept, and counted as new.
     const added = store.add({ status: "done", elapsedTime: 1, targetTime: 60 });
     inserts[0]?.answer(row("meanwhile"));
@@ -78,7 +77,7 @@ describe("today's history", () => {
     reads[0]?.answer([row("a"), row("b")]);
     expect(await fetched).toHaveLength(2);
     expect(ids(store)).toEqual(["a", "b", "meanwhile"]);
-    expect(store.getState()._initialCount).toBe(2);
+    expect(store.getState().initialCount).toBe(2);
   });
 
   it("keeps no second copy of a run that the read already saw", async () => {
@@ -99,6 +98,6 @@ describe("today's history", () => {
     const fetched = store.fetchToday();
     reads[0]?.fail(new Error("unable to open database file"));
     await expect(fetched).rejects.toThrow("unable to open database file");
-    expect(store.getState()).toEqual({ taskHistories: [], _initialCount: 0 });
+    expect(store.getState()).toEqual({ taskHistories: [], initialCount: 0 });
   });
 });

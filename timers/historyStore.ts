@@ -1,11 +1,44 @@
-import type { NewTaskHistory, TaskHistory, TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { createStore, type Listener } from "../foundation/store";
+
+/** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
+export type HistoryStatus = "done" | "not_done" | "pomodoro_work" | "pomodoro_break";
+
+/** One ended timer run as the history's records hold it. */
+export interface TaskHistory {
+  id: string;
+  task_id: string | null;
+  status: HistoryStatus;
+  target_time: number;
+  elapsed_time: number;
+  title_snapshot: string;
+  ancestor_titles_snapshot: string;
+  created_at: string;
+  updated_at: string;
+}
+
+/** A run that has just ended, before it is recorded. */
+export interface NewTaskHistory {
+  taskId?: string;
+  status: HistoryStatus;
+  elapsedTime: number;
+  targetTime: number;
+  titleSnapshot?: string;
+  ancestorTitlesSnapshot?: string[];
+}
+
+/** Where the history reads today's runs and records new ones. */
+export interface HistoryRecords {
+  /** The runs created on today's local date, in insertion order. */
+  getToday: () => Promise<TaskHistory[]>;
+  /** Stores a run and returns it as stored. */
+  insert: (run: NewTaskHistory) => Promise<TaskHistory | undefined>;
+}
 
 export interface HistoryState {
   /** Today's runs, oldest first: those read at start, then those added since. */
   taskHistories: TaskHistory[];
   /** How many runs the first load returned; null until it has finished. Squares from here on may drop in. */
-  _initialCount: number | null;
+  initialCount: number | null;
 }
 
 export interface HistoryStore {
@@ -17,12 +50,8 @@ export interface HistoryStore {
   add: (run: NewTaskHistory) => Promise<void>;
 }
 
-export function createHistoryStore({
-  repository,
-}: {
-  repository: Pick<TaskHistoryRepository, "getToday" | "insert">;
-}): HistoryStore {
-  const store = createStore<HistoryState>({ taskHistories: [], _initialCount: null });
+export function createHistoryStore({ repository }: { repository: HistoryRecords }): HistoryStore {
+  const store = createStore<HistoryState>({ taskHistories: [], initialCount: null });
   return {
     getState: store.getState,
     subscribe: store.subscribe,
@@ -34,15 +63,15 @@ export function createHistoryStore({
         rows = await repository.getToday();
       } catch (error) {
         // The box stays as it is; a later run still drops in.
-        if (store.getState()._initialCount === null)
-          store.setState({ _initialCount: store.getState().taskHistories.length });
+        if (store.getState().initialCount === null)
+          store.setState({ initialCount: store.getState().taskHistories.length });
         throw error;
       }
       // A run that ended while the read was under way is kept, unless the read already saw it.
       const seen = new Set(rows.map((row) => row.id));
       const addedMeanwhile = store.getState().taskHistories.filter((row) => !before.includes(row) && !seen.has(row.id));
-      const { _initialCount } = store.getState();
-      store.setState({ taskHistories: [...rows, ...addedMeanwhile], _initialCount: _initialCount ?? rows.length });
+      const { initialCount } = store.getState();
+      store.setState({ taskHistories: [...rows, ...addedMeanwhile], initialCount: initialCount ?? rows.length });
       return rows;
     },
 

@@ -2,7 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { dialLevel, type PomodoroState } from "./pomodoroStore";
-import { jumpWallClock, memoryStorage, openTimers, seconds } from "./testing/timerRig";
+import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { jumpWallClock, openTimers, seconds } from "./testing/timerRig";
 
 const START = new Date("2026-12-16T09:00:00Z").getTime();
 const lengths = { pomodoroWorkTime: 1500, pomodoroBreakTime: 300, pomodoroLongBreakTime: 3600 };
@@ -31,7 +32,7 @@ const longBreakButton: Step = (t) => {
   t.pomodoro.start();
 };
 
-function run(steps: Step[], storage = memoryStorage()) {
+function run(steps: Step[], storage = memoryPreferences()) {
   const timers = openTimers(storage, lengths);
   for (const step of steps) {
     if (typeof step === "number") seconds(step);
@@ -117,7 +118,7 @@ describe("the pomodoro's states, as sequences of events", () => {
       [
         start,
         (t) => {
-          t.settings.setPomodoroWorkTime(600);
+          t.settings.setState({ pomodoroWorkTime: 600 });
         },
         1500,
         300,
@@ -202,7 +203,7 @@ describe("the pomodoro's states, as sequences of events", () => {
 
 describe("the pomodoro across restarts", () => {
   function closedWhileCounting() {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     const first = run([start, 1500, 100], storage);
     first.close();
     return storage;
@@ -239,7 +240,7 @@ describe("the pomodoro across restarts", () => {
   });
 
   it("writes all eight fields under pomodoro, in order", () => {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     run([start], storage);
     expect(Object.keys((JSON.parse(storage.items.get("pomodoro") ?? "") as { state: object }).state)).toEqual([
       "_startedAt",
@@ -266,7 +267,7 @@ describe("the pomodoro across restarts", () => {
 
     function countAfterReopening(closedAt: string, reopenedAt: string) {
       vi.setSystemTime(new Date(closedAt));
-      const storage = memoryStorage();
+      const storage = memoryPreferences();
       run([start, 1500, 10], storage).close();
       vi.setSystemTime(new Date(reopenedAt));
       return openTimers(storage, lengths).pomodoro.getState();

@@ -1,24 +1,18 @@
+import { type Clock, localDateKey, systemClock } from "../foundation/clock";
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
-import type { SettingsState } from "../ui/settingsStore";
 import type { Listener } from "../foundation/store";
 import type { Alerts } from "./alerts";
-import { type Clock, localDateKey, systemClock } from "../foundation/clock";
-import { createCountdown, elapsedSeconds } from "./countdown";
+import { type CountingState, createCounting, NOT_COUNTING } from "./counting";
 import type { HistoryStore } from "./historyStore";
 import type { TaskTimerStore } from "./taskTimerStore";
 
 export type PomodoroMode = "work" | "break" | "longBreak";
 
-export interface PomodoroState {
-  _startedAt: number | null;
-  _pausedElapsed: number;
+export interface PomodoroState extends CountingState {
   /** The local calendar date (YYYY-MM-DD) to which cycleCount belongs. */
   _currentDate: string;
   mode: PomodoroMode;
-  elapsedTime: number;
-  targetTime: number;
-  isTimerRunning: boolean;
   cycleCount: number;
 }
 
@@ -33,11 +27,14 @@ export interface PomodoroStore {
   /** Records the period that ran out and clears its count; an automatic end of work pauses the task timer. */
   end: (automatic?: boolean) => void;
   resetCycles: () => void;
-  _startTimer: () => void;
-  _stopTimer: () => void;
 }
 
-type PeriodSettings = Pick<SettingsState, "pomodoroWorkTime" | "pomodoroBreakTime" | "pomodoroLongBreakTime">;
+/** What the pomodoro needs from the settings: the length of each kind of period. */
+export interface PeriodSettings {
+  pomodoroWorkTime: number;
+  pomodoroBreakTime: number;
+  pomodoroLongBreakTime: number;
+}
 
 export interface PomodoroOptions {
   settings: { getState: () => PeriodSettings };
@@ -87,12 +84,7 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
     },
     { key: "pomodoro", storage: options.storage, nullableKinds: { _startedAt: "number" } },
   );
-  const countdown = createCountdown(clock);
-
-  function currentElapsed() {
-    const { _startedAt, _pausedElapsed } = store.getState();
-    return _startedAt === null ? _pausedElapsed : elapsedSeconds(_pausedElapsed, _startedAt, clock.now());
-  }
+  const counting = createCounting({ getState: store.getState, setState: store.setState, clock, timeUp });
 
   function timeUp() {
     const { mode } = store.getState();
@@ -110,29 +102,20 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
     start(automatic = false) {
       const { isTimerRunning, mode } = store.getState();
       if (isTimerRunning) return;
-      pomodoro._stopTimer();
+      counting.stop();
       if (automatic && mode === "work") options.taskTimer.restart();
-      store.setState({ _startedAt: clock.now(), isTimerRunning: true });
-      pomodoro._startTimer();
+      store.setState(counting.started());
+      counting.countDown();
     },
 
     pause() {
       if (!store.getState().isTimerRunning) return;
-      pomodoro._stopTimer();
-      const elapsed = currentElapsed();
-      store.setState({ _pausedElapsed: elapsed, elapsedTime: elapsed, _startedAt: null, isTimerRunning: false });
+      store.setState(counting.paused());
     },
 
     switchMode(mode) {
-      pomodoro._stopTimer();
-      store.setState({
-        mode,
-        targetTime: length(mode),
-        _startedAt: null,
-        _pausedElapsed: 0,
-        elapsedTime: 0,
-        isTimerRunning: false,
-      });
+      counting.stop();
+      store.setState({ mode, targetTime: length(mode), ...NOT_COUNTING });
     },
 
     end(automatic = false) {
@@ -144,37 +127,14 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
         targetTime,
         elapsedTime,
       });
-      pomodoro._stopTimer();
+      counting.stop();
       if (automatic && work) options.taskTimer.pause();
-      store.setState({
-        cycleCount: work ? cycleCount + 1 : cycleCount,
-        _startedAt: null,
-        elapsedTime: 0,
-        _pausedElapsed: 0,
-        isTimerRunning: false,
-      });
+      store.setState({ cycleCount: work ? cycleCount + 1 : cycleCount, ...NOT_COUNTING });
     },
 
     resetCycles() {
       store.setState({ _currentDate: localDateKey(clock.now()), cycleCount: 0 });
     },
-
-    _startTimer() {
-      const { targetTime, elapsedTime } = store.getState();
-      countdown.start({
-        delayMs: (targetTime - elapsedTime) * 1000,
-        tick() {
-          const { _startedAt } = store.getState();
-          if (_startedAt === null) return false;
-          const elapsed = currentElapsed();
-          store.setState({ elapsedTime: elapsed });
-          return elapsed >= store.getState().targetTime;
-        },
-        timeUp,
-      });
-    },
-
-    _stopTimer: countdown.stop,
   };
 
   // The count belongs to a local calendar day: a new day begins idle at work, count 0, and
@@ -184,7 +144,7 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
     pomodoro.resetCycles();
     pomodoro.switchMode("work");
   } else if (store.getState().isTimerRunning) {
-    pomodoro._startTimer();
+    counting.countDown();
   }
   return pomodoro;
 }

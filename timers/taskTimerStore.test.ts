@@ -2,7 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { taskTimerProgress, type TaskTimerState } from "./taskTimerStore";
-import { jumpWallClock, memoryStorage, openTimers, seconds } from "./testing/timerRig";
+import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { jumpWallClock, openTimers, seconds } from "./testing/timerRig";
 
 const START = new Date("2026-12-16T09:00:00Z").getTime();
 
@@ -37,11 +38,11 @@ const notDone: Step = (t) => {
 const target =
   (value: number): Step =>
   (t) => {
-    t.settings.setTaskTargetTime(value);
+    t.settings.setState({ taskTargetTime: value });
   };
 
 function run(steps: Step[]) {
-  const timers = openTimers(memoryStorage(), { taskTargetTime: 60 });
+  const timers = openTimers(memoryPreferences(), { taskTargetTime: 60 });
   for (const step of steps) {
     if (typeof step === "number") seconds(step);
     else step(timers);
@@ -143,9 +144,9 @@ describe("the task timer's states, as sequences of events", () => {
   });
 
   it("marks a listed task done when its run ends done, and only then", () => {
-    expect(run([startListed, 5, done]).actions).toEqual([{ type: "setDone", payload: { taskId: "t1", done: true } }]);
-    expect(run([startListed, 5, notDone]).actions).toEqual([]);
-    expect(run([startA, 5, done]).actions).toEqual([]);
+    expect(run([startListed, 5, done]).markedDone).toEqual(["t1"]);
+    expect(run([startListed, 5, notDone]).markedDone).toEqual([]);
+    expect(run([startA, 5, done]).markedDone).toEqual([]);
   });
 
   it("keeps a typed title with its spaces in the run and the record", () => {
@@ -167,7 +168,7 @@ describe("the task timer's states, as sequences of events", () => {
     expect(timers.records).toHaveLength(1);
     expect(timers.records[0]).toMatchObject({ status: "not_done", titleSnapshot: "Listed", targetTime: 60 });
     expect(Math.abs((timers.records[0]?.elapsedTime ?? 0) - 60)).toBeLessThanOrEqual(0.5);
-    expect(timers.actions).toEqual([]);
+    expect(timers.markedDone).toEqual([]);
     expect(timers.taskTimer.getState()).toMatchObject({
       isTimerRunning: true,
       doingTask: { id: "t1", title: "Listed" },
@@ -211,7 +212,7 @@ describe("the task timer's states, as sequences of events", () => {
 
 describe("the task timer across restarts", () => {
   it("writes all eight fields under taskTimer after every change, not at load", () => {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     const timers = openTimers(storage, { taskTargetTime: 60 });
     expect(storage.items.has("taskTimer")).toBe(false);
     timers.taskTimer.setTaskName("資");
@@ -226,7 +227,7 @@ describe("the task timer across restarts", () => {
   });
 
   it("goes on counting a run closed ten minutes ago, the closed time included", () => {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     const first = openTimers(storage);
     first.taskTimer.start({ title: "A" });
     seconds(30);
@@ -244,7 +245,7 @@ describe("the task timer across restarts", () => {
   });
 
   it("brings a paused run back paused, and an idle store idle with the last run's target", () => {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     const first = openTimers(storage, { taskTargetTime: 60 });
     first.taskTimer.start({ title: "A" });
     seconds(12);
@@ -265,7 +266,7 @@ describe("the task timer across restarts", () => {
   });
 
   it("stops a restored counting state that has no task without recording anything", () => {
-    const storage = memoryStorage();
+    const storage = memoryPreferences();
     storage.setItem(
       "taskTimer",
       JSON.stringify({

@@ -1,11 +1,9 @@
-import type { TaskAction } from "../tasks/actions/applyAction";
+import { type Clock, systemClock } from "../foundation/clock";
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
-import type { SettingsState } from "../ui/settingsStore";
 import type { Listener } from "../foundation/store";
 import type { Alerts } from "./alerts";
-import { type Clock, systemClock } from "../foundation/clock";
-import { createCountdown, elapsedSeconds } from "./countdown";
+import { type CountingState, createCounting } from "./counting";
 import type { HistoryStore } from "./historyStore";
 
 /** The task of a run: a typed title, or a task of the list with its id. */
@@ -14,20 +12,16 @@ export interface TaskReference {
   id?: string;
 }
 
-export interface TaskTimerState {
-  _startedAt: number | null;
-  _pausedElapsed: number;
+export interface TaskTimerState extends CountingState {
   doingTask: TaskReference | null;
   taskName: string;
   isTaskStarted: boolean;
-  isTimerRunning: boolean;
-  elapsedTime: number;
-  targetTime: number;
 }
 
 export type TaskRunEnd = "done" | "not_done";
 
-// Every field but the target as it is when there is no run: at first, and after each end.
+// Every field but the target as it is when there is no run: at first, and after each end. The
+// order is the order of the members in the stored document.
 const NO_RUN: Omit<TaskTimerState, "targetTime"> = {
   _startedAt: null,
   _pausedElapsed: 0,
@@ -49,14 +43,22 @@ export interface TaskTimerStore {
   /** Ends the run, records it and clears the state. */
   reset: (status: TaskRunEnd) => void;
   setTaskName: (name: string) => void;
-  _startTimer: () => void;
-  _stopTimer: () => void;
+}
+
+/** What the task timer needs from the settings: the target of a new run, read when it starts. */
+export interface TaskTargetSetting {
+  getState: () => { taskTargetTime: number };
+}
+
+/** What the task timer needs from the task list: a run of a listed task that ends done marks it done. */
+export interface TaskCompletion {
+  markDone: (taskId: string) => void;
 }
 
 export interface TaskTimerOptions {
-  settings: { getState: () => Pick<SettingsState, "taskTargetTime"> };
+  settings: TaskTargetSetting;
   history: Pick<HistoryStore, "add">;
-  tasks: { dispatch: (action: TaskAction) => unknown };
+  tasks: TaskCompletion;
   alerts: Pick<Alerts, "showAlert">;
   clock?: Clock;
   storage?: PreferenceStorageSource;
@@ -70,22 +72,21 @@ export function taskTimerProgress({ elapsedTime, targetTime, isTimerRunning }: T
 }
 
 export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore {
-  const clock = options.clock ?? systemClock;
   const store = createPersistedStore<TaskTimerState>(
     { ...NO_RUN, targetTime: options.settings.getState().taskTargetTime },
     { key: "taskTimer", storage: options.storage, nullableKinds: { _startedAt: "number", doingTask: "object" } },
   );
-  const countdown = createCountdown(clock);
-
-  function currentElapsed() {
-    const { _startedAt, _pausedElapsed } = store.getState();
-    return _startedAt === null ? undefined : elapsedSeconds(_pausedElapsed, _startedAt, clock.now());
-  }
+  const counting = createCounting({
+    getState: store.getState,
+    setState: store.setState,
+    clock: options.clock ?? systemClock,
+    timeUp,
+  });
 
   function timeUp() {
     const { doingTask } = store.getState();
     if (doingTask === null) {
-      countdown.stop();
+      counting.stop();
       return;
     }
     options.alerts.showAlert(TIME_UP_TITLE, `${doingTask.title}を再開しました`);
@@ -103,26 +104,22 @@ export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore 
         doingTask: task,
         taskName: "",
         targetTime: options.settings.getState().taskTargetTime,
-        _startedAt: clock.now(),
         isTaskStarted: true,
-        isTimerRunning: true,
+        ...counting.started(),
       });
-      timer._startTimer();
+      counting.countDown();
     },
 
     restart() {
       const { isTimerRunning, isTaskStarted } = store.getState();
       if (isTimerRunning || !isTaskStarted) return;
-      store.setState({ _startedAt: clock.now(), isTimerRunning: true });
-      timer._startTimer();
+      store.setState(counting.started());
+      counting.countDown();
     },
 
     pause() {
-      const { isTimerRunning, _pausedElapsed } = store.getState();
-      if (!isTimerRunning) return;
-      const elapsed = currentElapsed() ?? _pausedElapsed;
-      store.setState({ elapsedTime: elapsed, _pausedElapsed: elapsed, _startedAt: null, isTimerRunning: false });
-      timer._stopTimer();
+      if (!store.getState().isTimerRunning) return;
+      store.setState(counting.paused());
     },
 
     reset(status) {
@@ -130,36 +127,18 @@ export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore 
       // Without a run there is nothing to record; the panel disables its buttons then anyway.
       if (!isTaskStarted) return;
       void options.history.add({ status, titleSnapshot: doingTask?.title ?? "", targetTime, elapsedTime });
-      if (status === "done" && doingTask?.id !== undefined) {
-        options.tasks.dispatch({ type: "setDone", payload: { taskId: doingTask.id, done: true } });
-      }
-      timer._stopTimer();
+      if (status === "done" && doingTask?.id !== undefined) options.tasks.markDone(doingTask.id);
+      counting.stop();
       store.setState(NO_RUN);
     },
 
     setTaskName(name) {
       store.setState({ taskName: name });
     },
-
-    _startTimer() {
-      const { targetTime, elapsedTime } = store.getState();
-      countdown.start({
-        delayMs: (targetTime - elapsedTime) * 1000,
-        tick() {
-          const elapsed = currentElapsed();
-          if (elapsed === undefined) return false;
-          store.setState({ elapsedTime: elapsed });
-          return elapsed >= store.getState().targetTime;
-        },
-        timeUp,
-      });
-    },
-
-    _stopTimer: countdown.stop,
   };
 
   // A run that was counting at close goes on from its stored start instant, so the time the
   // application was closed counts.
-  if (store.getState().isTimerRunning) timer._startTimer();
+  if (store.getState().isTimerRunning) counting.countDown();
   return timer;
 }

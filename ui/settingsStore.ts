@@ -45,6 +45,9 @@ export function createSettingsStore(options: { storage?: PreferenceStorageSource
       key: "settings",
       storage: options.storage,
       fields: ["theme", "notificationVolume", "taskTargetTime", "pomodoroWorkTime", "pomodoroBreakTime", "pomodoroLongBreakTime"],
+      // The audio element refuses a volume outside 0 to 1, so a stored one is held to the same
+      // range as one the slider sets.
+      correctLoaded: (state) => ({ ...state, notificationVolume: clampVolume(state.notificationVolume) }),
       // The theme is on the root element before the main view draws its first frame.
       afterLoad: (state) => {
         applyTheme(state.theme);

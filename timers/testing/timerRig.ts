@@ -1,32 +1,58 @@
 import { vi } from "vitest";
 
-import type { NewTaskHistory } from "../../storage/taskHistoryRepository";
-import type { TaskAction } from "../../tasks/actions/applyAction";
+import { type Clock, systemClock } from "../../foundation/clock";
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
-import { createSettingsStore, type SettingsState } from "../../ui/settingsStore";
-import { createPomodoroStore } from "../pomodoroStore";
-import { createTaskTimerStore } from "../taskTimerStore";
+import { createStore } from "../../foundation/store";
+import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
+import type { NewTaskHistory } from "../historyStore";
+import { createPomodoroStore, type PeriodSettings } from "../pomodoroStore";
+import { createTaskTimerStore, type TaskTargetSetting } from "../taskTimerStore";
 
 // One application's worth of timers over a preference storage that outlives it, so a test can
 // close the application (its timers stop) and open it again on the same documents. The wall
 // clock and the timers are Vitest's fake ones: advancing moves both, setSystemTime moves only
 // the wall clock, as a suspended machine sees it on resume.
-export function memoryStorage(): PreferenceStorage & { items: Map<string, string> } {
-  const items = new Map<string, string>();
+export type TimerSettings = ReturnType<TaskTargetSetting["getState"]> & PeriodSettings;
+
+// The lengths the application starts with when nothing is set.
+const DEFAULT_LENGTHS: TimerSettings = {
+  taskTargetTime: 1800,
+  pomodoroWorkTime: 1500,
+  pomodoroBreakTime: 300,
+  pomodoroLongBreakTime: 3600,
+};
+
+// The system clock, with a way to cancel every callback still set through it: what closing the
+// application does to its timers.
+function closableClock() {
+  const cancels = new Set<() => void>();
+  const track = (cancel: () => void) => {
+    cancels.add(cancel);
+    return () => {
+      cancels.delete(cancel);
+      cancel();
+    };
+  };
+  const clock: Clock = {
+    now: systemClock.now,
+    every: (ms, run) => track(systemClock.every(ms, run)),
+    after: (ms, run) => track(systemClock.after(ms, run)),
+  };
   return {
-    items,
-    getItem: (key) => items.get(key) ?? null,
-    setItem: (key, value) => void items.set(key, value),
-    removeItem: (key) => void items.delete(key),
+    clock,
+    close() {
+      for (const cancel of cancels) cancel();
+      cancels.clear();
+    },
   };
 }
 
-export function openTimers(storage: PreferenceStorage, settings: Partial<SettingsState> = {}) {
-  if (Object.keys(settings).length > 0) storage.setItem("settings", JSON.stringify({ state: settings, version: 0 }));
-  const settingsStore = createSettingsStore({ storage: () => storage });
+export function openTimers(storage: PreferenceStorage, settings: Partial<TimerSettings> = {}) {
+  const settingsStore = createStore<TimerSettings>({ ...DEFAULT_LENGTHS, ...settings });
+  const { clock, close } = closableClock();
   const records: NewTaskHistory[] = [];
   const alerts: [string, string][] = [];
-  const actions: TaskAction[] = [];
+  const markedDone: string[] = [];
   const history = {
     add: (run: NewTaskHistory) => {
       records.push(run);
@@ -37,8 +63,9 @@ export function openTimers(storage: PreferenceStorage, settings: Partial<Setting
   const taskTimer = createTaskTimerStore({
     settings: settingsStore,
     history,
-    tasks: { dispatch: (action: TaskAction) => void actions.push(action) },
+    tasks: { markDone: (taskId) => void markedDone.push(taskId) },
     alerts: { showAlert },
+    clock,
     storage: () => storage,
   });
   const pomodoro = createPomodoroStore({
@@ -46,20 +73,10 @@ export function openTimers(storage: PreferenceStorage, settings: Partial<Setting
     history,
     taskTimer,
     alerts: { showAlert },
+    clock,
     storage: () => storage,
   });
-  return {
-    settings: settingsStore,
-    taskTimer,
-    pomodoro,
-    records,
-    alerts,
-    actions,
-    close() {
-      taskTimer._stopTimer();
-      pomodoro._stopTimer();
-    },
-  };
+  return { settings: settingsStore, taskTimer, pomodoro, records, alerts, markedDone, close };
 }
 
 export const seconds = (value: number) => vi.advanceTimersByTime(value * 1000);
