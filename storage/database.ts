@@ -59,5 +59,3 @@ export class Database {
     }
   }
 }
-
-export const database = new Database();

@@ -1,4 +1,4 @@
-import { type Database, type Row, database } from "./database";
+import type { Database, Row } from "./database";
 import { randomUuid } from "../foundation/uuid";
 
 /** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
@@ -60,5 +60,3 @@ export class TaskHistoryRepository {
     return rows[0] as TaskHistory | undefined;
   }
 }
-
-export const taskHistoryRepository = new TaskHistoryRepository(database);

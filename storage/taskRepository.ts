@@ -1,4 +1,4 @@
-import { type Database, type Row, type SqlValue, database } from "./database";
+import type { Database, Row, SqlValue } from "./database";
 
 /** The columns of a `tasks` row, with `today` as a boolean. */
 export interface StoredTask {
@@ -12,12 +12,10 @@ export interface StoredTask {
   readonly updated_at: string;
 }
 
-/** The columns the task list ever changes after an insert, in the order they are written. */
-export const SYNCED_COLUMNS = ["parent_id", "position", "title", "done_at", "today"] as const;
-export type SyncedColumn = (typeof SYNCED_COLUMNS)[number];
-export type TaskChanges = Partial<Pick<StoredTask, SyncedColumn>>;
+/** The columns an update may set: all but the id and the two timestamps. */
+type TaskChanges = Partial<Omit<StoredTask, "id" | "created_at" | "updated_at">>;
 
-const SYNCED = new Set<string>(SYNCED_COLUMNS);
+const UPDATABLE = new Set<string>(["parent_id", "position", "title", "done_at", "today"]);
 
 function storedTask(row: Row): StoredTask {
   return {
@@ -71,7 +69,7 @@ export class TaskRepository {
     const values: SqlValue[] = [];
     // Column names come from the fixed list only; nothing else is ever spliced into the text.
     for (const [column, value] of Object.entries(fields)) {
-      if (!SYNCED.has(column)) continue;
+      if (!UPDATABLE.has(column)) continue;
       values.push(column === "today" ? todayFlag(value as boolean) : (value as SqlValue));
       assignments.push(`${column} = $${values.length}`);
     }
@@ -87,5 +85,3 @@ export class TaskRepository {
     );
   }
 }
-
-export const taskRepository = new TaskRepository(database);

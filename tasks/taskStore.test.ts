@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { failing, recording } from "../storage/testing/invokers";
+import { memoryPreferences } from "../foundation/testing/memoryPreferences";
 import type { Invoker } from "../storage/database";
+import { failing, recording } from "../storage/testing/invokers";
 import { createTaskStore } from "./taskStore";
-import { memoryPreferences, storeOverSqlite } from "./testing/sqliteTaskStore";
+import { storeOverSqlite } from "./testing/sqliteTaskStore";
 
 // The sample tasks the migrations insert.
 const SAMPLE_1 = "249727cd-d71e-4c69-8359-a9d0226f6a76";

@@ -1,8 +1,8 @@
-import type { TaskRepository } from "../storage/taskRepository";
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { Listener } from "../foundation/store";
 import { type TaskAction, applyAction } from "./actions/applyAction";
+import type { TaskRecords } from "./taskRecords";
 import { TaskSync } from "./taskSync";
 import { flattenTasks } from "./tree";
 import { nextViewState, type TaskViewState, viewState } from "./viewState";
@@ -21,7 +21,7 @@ export interface TaskStore {
 }
 
 export interface TaskStoreOptions {
-  repository: Pick<TaskRepository, "getAll" | "insert" | "update" | "delete">;
+  repository: TaskRecords;
   storage?: PreferenceStorageSource;
 }
 

@@ -1,13 +1,9 @@
-import { SYNCED_COLUMNS, type StoredTask, type TaskChanges } from "../storage/taskRepository";
 import type { Task, TaskList } from "./task";
+import { SYNCED_COLUMNS, type TaskChanges, type TaskRecords } from "./taskRecords";
 import { classifyWriteFailure } from "./writeFailure";
 
-/** The writes the sync needs from the task repository. */
-export interface TaskWriter {
-  insert(task: StoredTask): Promise<void>;
-  update(ids: string, fields: TaskChanges): Promise<void>;
-  delete(id: string): Promise<void>;
-}
+/** The writes the sync needs from where the tasks are kept. */
+type TaskWriter = Pick<TaskRecords, "insert" | "update" | "delete">;
 
 const FIRST_RETRY_DELAY_MS = 1_000;
 const LONGEST_RETRY_DELAY_MS = 30_000;

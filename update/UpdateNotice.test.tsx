@@ -2,7 +2,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { createSettingsDialogStore } from "../ui/settingsDialogStore";
 import { createStore } from "../foundation/store";
 import { ReleaseNotes } from "./ReleaseNotes";
 import { UpdateNotice } from "./UpdateNotice";
@@ -14,29 +13,26 @@ const MB = 1024 * 1024;
 function updaterWith(state: Partial<UpdaterState>) {
   const store = createStore<UpdaterState>({
     ...initialUpdaterState,
-    _initialized: true,
     ...state,
   });
   const updater = {
     getState: store.getState,
     subscribe: store.subscribe,
     init: vi.fn(() => Promise.resolve()),
-    _check: vi.fn(() => Promise.resolve()),
-    _install: vi.fn(() => Promise.resolve()),
     requestInstall: vi.fn(() => Promise.resolve()),
     dismiss: vi.fn(),
     retry: vi.fn(() => Promise.resolve()),
     clearUpdatedToVersion: vi.fn(),
   } satisfies UpdaterStore;
-  const dialog = createSettingsDialogStore();
-  render(<UpdateNotice updater={updater} settingsDialog={dialog} />);
+  const showReleaseNotes = vi.fn();
+  render(<UpdateNotice updater={updater} showReleaseNotes={showReleaseNotes} />);
   // The notice draws once per frame.
   const set = (changes: Partial<UpdaterState>) =>
     act(async () => {
       store.setState(changes);
       await new Promise((resolve) => requestAnimationFrame(resolve));
     });
-  return { updater, dialog, set };
+  return { updater, showReleaseNotes, set };
 }
 
 const closeButton = () => screen.getByRole("button", { name: "カードを閉じる" });
@@ -95,11 +91,11 @@ describe("the failure card", () => {
 });
 
 describe("the post-update card", () => {
-  it("opens the settings dialog at the release notes and is cleared", () => {
-    const { updater, dialog } = updaterWith({ updatedToVersion: "0.4.0" });
+  it("shows the release notes and is cleared", () => {
+    const { updater, showReleaseNotes } = updaterWith({ updatedToVersion: "0.4.0" });
     expect(screen.getByRole("status").textContent).toContain("バージョン 0.4.0 に更新しました");
     fireEvent.click(screen.getByRole("button", { name: "更新内容を見る" }));
-    expect(dialog.getState()).toEqual({ isOpen: true, target: "releaseNote" });
+    expect(showReleaseNotes).toHaveBeenCalledOnce();
     expect(updater.clearUpdatedToVersion).toHaveBeenCalledOnce();
   });
 

@@ -1,7 +1,6 @@
 import { useCallback, useSyncExternalStore } from "react";
 import { createPortal } from "react-dom";
 
-import type { SettingsDialogStore } from "../ui/settingsDialogStore";
 import { NoticeButton } from "./NoticeButton";
 import { NoticeCard } from "./NoticeCard";
 import { chooseNoticeCard } from "./cardChoice";
@@ -12,7 +11,7 @@ const mutedText = "text-gray-600 dark:text-gray-400";
 
 // The small card in the bottom right corner that tells the user about updates: the download
 // and its installation, a failure, or the version an update has just brought.
-export function UpdateNotice({ updater, settingsDialog }: { updater: UpdaterStore; settingsDialog: SettingsDialogStore }) {
+export function UpdateNotice({ updater, showReleaseNotes }: { updater: UpdaterStore; showReleaseNotes: () => void }) {
   const state = useStateOncePerFrame(updater);
   const card = chooseNoticeCard(state);
   if (card === null) return null;
@@ -22,7 +21,7 @@ export function UpdateNotice({ updater, settingsDialog }: { updater: UpdaterStor
     ) : card === "progress" ? (
       <ProgressCard state={state} updater={updater} />
     ) : (
-      <PostUpdateCard version={state.updatedToVersion ?? ""} updater={updater} settingsDialog={settingsDialog} />
+      <PostUpdateCard version={state.updatedToVersion ?? ""} updater={updater} showReleaseNotes={showReleaseNotes} />
     ),
     document.body,
   );
@@ -122,18 +121,18 @@ function FailureCard({ updater }: { updater: UpdaterStore }) {
 function PostUpdateCard({
   version,
   updater,
-  settingsDialog,
+  showReleaseNotes,
 }: {
   version: string;
   updater: UpdaterStore;
-  settingsDialog: SettingsDialogStore;
+  showReleaseNotes: () => void;
 }) {
   return (
     <NoticeCard title={`バージョン ${version} に更新しました`} onClose={updater.clearUpdatedToVersion}>
       <NoticeButton
         look="primary"
         onClick={() => {
-          settingsDialog.open("releaseNote");
+          showReleaseNotes();
           updater.clearUpdatedToVersion();
         }}
       >

@@ -1,5 +1,4 @@
 import { type JsonValue, invoke, listen } from "../host/bridge";
-import { type CloseRequestedEvent, appVersion, destroyWindow, onCloseRequested } from "../host/window";
 
 // One progress event of a download, as the host sends it.
 export type DownloadEvent =
@@ -19,10 +18,16 @@ export interface UpdateHandle {
   install: () => Promise<void>;
 }
 
-// The host operations the update flow relies on.
+/** A request to close the window, which the handler may hold back to install first. */
+export interface CloseRequest {
+  preventDefault(): void;
+}
+
+// The host operations the update flow relies on: the update check, and from the window its
+// version, its close requests and its end.
 export interface UpdaterHost {
   appVersion: () => Promise<string>;
-  onCloseRequested: (handler: (event: CloseRequestedEvent) => Promise<void>) => Promise<unknown>;
+  onCloseRequested: (handler: (event: CloseRequest) => Promise<void>) => Promise<unknown>;
   destroyWindow: () => Promise<void>;
   check: () => Promise<UpdateHandle | null>;
 }
@@ -65,12 +70,8 @@ function handleFor(found: FoundUpdate): UpdateHandle {
   };
 }
 
-export const bridgeUpdaterHost: UpdaterHost = {
-  appVersion,
-  onCloseRequested,
-  destroyWindow,
-  async check() {
-    const found = await invoke<FoundUpdate | null>("updater", "check");
-    return found ? handleFor(found) : null;
-  },
-};
+/** Asks the host's updater for a newer version. */
+export async function checkForUpdate(): Promise<UpdateHandle | null> {
+  const found = await invoke<FoundUpdate | null>("updater", "check");
+  return found ? handleFor(found) : null;
+}

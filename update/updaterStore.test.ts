@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import type { CloseRequestedEvent } from "../host/window";
 import type { PreferenceStorage } from "../foundation/preferenceStorage";
-import type { DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
+import type { CloseRequest, DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
 import { type UpdaterState, createUpdaterStore } from "./updaterStore";
 
 function deferred<T>() {
@@ -63,11 +62,11 @@ function fakeHost(options: { checks: (FakeUpdate | null | string)[]; stored?: st
     setItem: (key, value) => void items.set(key, value),
     removeItem: (key) => void items.delete(key),
   };
-  let closeHandler: ((event: CloseRequestedEvent) => Promise<void>) | null = null;
+  let closeHandler: ((event: CloseRequest) => Promise<void>) | null = null;
   const checks = [...options.checks];
   const host = {
     appVersion: vi.fn(() => Promise.resolve("0.4.0")),
-    onCloseRequested: vi.fn((handler: (event: CloseRequestedEvent) => Promise<void>) => {
+    onCloseRequested: vi.fn((handler: (event: CloseRequest) => Promise<void>) => {
       if (options.hookFails) return Promise.reject(new Error("no window"));
       closeHandler = handler;
       return Promise.resolve(() => undefined);
@@ -128,7 +127,7 @@ describe("the update flow", () => {
     {
       name: "a check that finds nothing leaves everything as it was",
       checks: [null],
-      state: { status: "idle", newVersion: null, _update: null, error: null },
+      state: { status: "idle", newVersion: null, error: null },
     },
     {
       name: "a failed check only writes to the console",
@@ -308,7 +307,6 @@ describe("the update flow", () => {
     expect(world.store.getState()).toMatchObject({
       status: "downloading",
       newVersion: "0.5.1",
-      _update: second.handle,
       dismissed: false,
       error: null,
       installOnReady: false,
@@ -318,6 +316,10 @@ describe("the update flow", () => {
     second.finishDownload();
     await settle();
     expect(world.store.getState().status).toBe("ready");
+    // What is installed now is the update the new check found.
+    void world.store.requestInstall();
+    expect(second.handle.install).toHaveBeenCalledOnce();
+    expect(first.handle.install).toHaveBeenCalledOnce();
     expect(logged()).toEqual(["更新のインストールに失敗しました: Permission denied"]);
   });
 

@@ -1,6 +1,6 @@
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import { type Listener, createStore } from "../foundation/store";
-import type { DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
+import type { CloseRequest, DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
 
 export type UpdaterStatus = "idle" | "downloading" | "ready" | "installing" | "error";
 
@@ -14,16 +14,12 @@ export interface UpdaterState {
   installOnReady: boolean;
   error: string | null;
   updatedToVersion: string | null;
-  _initialized: boolean;
-  _update: UpdateHandle | null;
 }
 
 export interface UpdaterStore {
   getState: () => UpdaterState;
   subscribe: (listener: Listener) => () => void;
   init: () => Promise<void>;
-  _check: () => Promise<void>;
-  _install: () => Promise<void>;
   requestInstall: () => Promise<void>;
   dismiss: () => void;
   retry: () => Promise<void>;
@@ -41,8 +37,6 @@ export const initialUpdaterState: UpdaterState = {
   installOnReady: false,
   error: null,
   updatedToVersion: null,
-  _initialized: false,
-  _update: null,
 };
 
 function errorText(error: unknown): string {
@@ -53,6 +47,9 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
   const { host } = options;
   const store = createStore<UpdaterState>({ ...initialUpdaterState });
   const state = store.getState;
+  let initialized = false;
+  // The update the last check found, which an installation installs.
+  let found: UpdateHandle | null = null;
 
   // Remembers the version of this start; a different one last time means an update (or a
   // downgrade) happened in between. The very first start has nothing stored and says nothing.
@@ -76,8 +73,8 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
     }
   }
 
-  async function _install() {
-    const update = state()._update;
+  async function install() {
+    const update = found;
     if (!update) return;
     // Leaves "ready" before waiting, so a click and a close request cannot both start it.
     store.setState({ status: "installing" });
@@ -90,7 +87,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
     }
   }
 
-  async function _check() {
+  async function check() {
     let update: UpdateHandle | null;
     try {
       update = await host.check();
@@ -99,8 +96,8 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
       return;
     }
     if (!update) return;
+    found = update;
     store.setState({
-      _update: update,
       newVersion: update.version,
       status: "downloading",
       dismissed: false,
@@ -111,7 +108,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
     try {
       await update.download(onDownloadEvent);
       store.setState({ status: "ready" });
-      if (state().installOnReady) await _install();
+      if (state().installOnReady) await install();
     } catch (error) {
       console.error("更新のダウンロードに失敗しました", error);
       store.setState({ status: "error", error: errorText(error) });
@@ -120,11 +117,11 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
 
   // A close while the download is ready installs it; in every other state the window simply
   // closes and the next start checks again.
-  async function installOnClose(event: { preventDefault(): void }) {
+  async function installOnClose(event: CloseRequest) {
     if (state().status !== "ready") return;
     event.preventDefault();
     try {
-      await _install();
+      await install();
     } catch (error) {
       console.error("終了時の更新に失敗しました", error);
     }
@@ -135,21 +132,19 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
     getState: store.getState,
     subscribe: store.subscribe,
     async init() {
-      if (state()._initialized) return;
-      store.setState({ _initialized: true });
+      if (initialized) return;
+      initialized = true;
       await noteRunningVersion();
       try {
         await host.onCloseRequested(installOnClose);
       } catch {
         // Without the hook a close is a plain close; a ready update waits for the next start.
       }
-      await _check();
+      await check();
     },
-    _check,
-    _install,
     async requestInstall() {
       const { status } = state();
-      if (status === "ready") await _install();
+      if (status === "ready") await install();
       else if (status === "downloading") store.setState({ installOnReady: true });
     },
     dismiss() {
@@ -157,7 +152,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
     },
     async retry() {
       store.setState({ status: "idle", error: null, installOnReady: false });
-      await _check();
+      await check();
     },
     clearUpdatedToVersion() {
       store.setState({ updatedToVersion: null });

@@ -6,8 +6,8 @@
 //     A2 a1 hidden
 //   B a1 collapsed
 //     B1 a0
-import type { StoredTask } from "../../storage/taskRepository";
 import type { TaskList } from "../task";
+import type { StoredTask } from "../taskRecords";
 import { flattenTasks } from "../tree";
 
 const FLAGS = ["done", "today", "collapsed", "hidden"] as const;

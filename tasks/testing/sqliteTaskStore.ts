@@ -1,22 +1,11 @@
 // A task store over the test stand-in of the storage service, with an in-memory preference storage.
+import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import { Database, type Invoker } from "../../storage/database";
-import { type StoredTask, TaskRepository } from "../../storage/taskRepository";
+import { TaskRepository } from "../../storage/taskRepository";
 import { SqliteTestService } from "../../storage/testing/sqliteService";
-import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import type { TaskList } from "../task";
+import type { StoredTask } from "../taskRecords";
 import { createTaskStore } from "../taskStore";
-
-export function memoryPreferences(
-  entries: Record<string, string> = {},
-): PreferenceStorage & { items: Map<string, string> } {
-  const items = new Map(Object.entries(entries));
-  return {
-    items,
-    getItem: (key) => items.get(key) ?? null,
-    setItem: (key, value) => void items.set(key, value),
-    removeItem: (key) => void items.delete(key),
-  };
-}
 
 export type WrittenTask = Omit<StoredTask, "updated_at">;
 

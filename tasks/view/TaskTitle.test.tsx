@@ -2,11 +2,11 @@
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
+import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskAction } from "../actions/applyAction";
 import type { TaskStore } from "../taskStore";
 import { createTaskStore } from "../taskStore";
 import { outline } from "../testing/outline";
-import { memoryPreferences } from "../testing/sqliteTaskStore";
 import { TaskListPanel } from "./TaskListPanel";
 import type { TaskTimerLink } from "./taskTimerLink";
 
