@@ -1,16 +1,18 @@
 import { TaskListPanel } from "../tasks/view/TaskListPanel";
+import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
-import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
+import type { Stores } from "./createStores";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
-import { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } from "./stores";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
-export function App() {
+export function App({ stores }: { stores: Stores }) {
+  const { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } =
+    stores;
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
       <div className="flex min-w-0 flex-1 flex-col">
@@ -35,7 +37,12 @@ export function App() {
       </div>
       {/* above the columns: the settings dialog, then the update notice */}
       <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
-      <UpdateNotice updater={updaterStore} settingsDialog={settingsDialogStore} />
+      <UpdateNotice
+        updater={updaterStore}
+        showReleaseNotes={() => {
+          settingsDialogStore.open("releaseNote");
+        }}
+      />
     </main>
   );
 }

@@ -1,37 +1,24 @@
 import "./index.css";
 
-import { StrictMode, useEffect } from "react";
-import { createRoot } from "react-dom/client";
+import { webPreferenceStorage } from "../foundation/preferenceStorage";
+import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
+import { Database } from "../storage/database";
+import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
+import { TaskRepository } from "../storage/taskRepository";
+import { chimePlayer, hostNotifications } from "../timers/alerts";
+import { checkForUpdate } from "../update/updaterHost";
+import { startUi } from "./startUi";
 
-import { App } from "./App";
-import "./automationHandle";
-import { removePreference } from "../foundation/preferenceStorage";
-import { onceAfterPaint, runStartupActions } from "./startup";
-// Creating the stores, in their fixed order, applies the stored theme before anything is drawn.
-import { alerts, historyStore, taskStore, updaterStore } from "./stores";
-
-// A key an earlier version wrote; nothing reads it any more.
-removePreference("taskListSettings");
-
-const startWhenShown = onceAfterPaint(() => {
-  void runStartupActions([
-    ["fetchAll", () => taskStore.fetchAll()],
-    ["fetchToday", () => historyStore.fetchToday()],
-    ["init", () => updaterStore.init()],
-    ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
-  ]);
-});
-
-function Main() {
-  useEffect(startWhenShown, []);
-  return <App />;
-}
-
+// The page's entry: the UI over the web view's storage and the host's services.
 const root = document.getElementById("root");
 if (root) {
-  createRoot(root).render(
-    <StrictMode>
-      <Main />
-    </StrictMode>,
-  );
+  const database = new Database();
+  startUi(root, {
+    preferences: webPreferenceStorage,
+    taskRecords: new TaskRepository(database),
+    historyRecords: new TaskHistoryRepository(database),
+    updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
+    player: chimePlayer(),
+    notifications: hostNotifications(),
+  });
 }

@@ -3,7 +3,6 @@ import { vi } from "vitest";
 import { type Clock, systemClock } from "../../foundation/clock";
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import { createStore } from "../../foundation/store";
-import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { NewTaskHistory } from "../historyStore";
 import { createPomodoroStore, type PeriodSettings } from "../pomodoroStore";
 import { createTaskTimerStore, type TaskTargetSetting } from "../taskTimerStore";
@@ -34,13 +33,13 @@ function closableClock() {
     };
   };
   const clock: Clock = {
-    now: systemClock.now,
+    now: () => systemClock.now(),
     every: (ms, run) => track(systemClock.every(ms, run)),
     after: (ms, run) => track(systemClock.after(ms, run)),
   };
   return {
     clock,
-    close() {
+    close: () => {
       for (const cancel of cancels) cancel();
       cancels.clear();
     },

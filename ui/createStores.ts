@@ -1,0 +1,81 @@
+import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import type { TaskRecords } from "../tasks/taskRecords";
+import { createTaskStore, type TaskStore } from "../tasks/taskStore";
+import { type AlertOptions, type Alerts, createAlerts, type SoundPlayer } from "../timers/alerts";
+import { createHistoryStore, type HistoryRecords, type HistoryStore } from "../timers/historyStore";
+import { createPomodoroStore, type PomodoroStore } from "../timers/pomodoroStore";
+import { createTaskTimerStore, type TaskTimerStore } from "../timers/taskTimerStore";
+import type { UpdaterHost } from "../update/updaterHost";
+import { createUpdaterStore, type UpdaterStore } from "../update/updaterStore";
+import { createSettingsDialogStore, type SettingsDialogStore } from "./settingsDialogStore";
+import { createSettingsStore, type SettingsStore } from "./settingsStore";
+
+/** What the stores are made over: the page's storage and the host's services. */
+export interface StoreDependencies {
+  /** Where the persisted stores keep their documents. */
+  preferences: PreferenceStorageSource;
+  taskRecords: TaskRecords;
+  historyRecords: HistoryRecords;
+  updaterHost: UpdaterHost;
+  /** The one player of the alert sound, reused for every alert. */
+  player: SoundPlayer;
+  notifications: Pick<AlertOptions, "notify" | "permission" | "isPermissionGranted" | "requestPermission">;
+}
+
+/** The UI's stores, one of each, made by createStores. */
+export interface Stores {
+  settingsStore: SettingsStore;
+  alerts: Alerts;
+  historyStore: HistoryStore;
+  taskStore: TaskStore;
+  taskTimerStore: TaskTimerStore;
+  pomodoroStore: PomodoroStore;
+  settingsDialogStore: SettingsDialogStore;
+  updaterStore: UpdaterStore;
+}
+
+// Each persisted store has merged its document before the next one is made, and the settings
+// come first: making them applies the stored theme before anything is drawn, the alerts read
+// the volume at every play, and the timers read their first targets. The features meet only
+// here, each handed the part of another that it asked for.
+export function createStores(dependencies: StoreDependencies): Stores {
+  const { preferences: storage } = dependencies;
+  const settingsStore = createSettingsStore({ storage });
+  const alerts = createAlerts({
+    player: dependencies.player,
+    volume: () => settingsStore.getState().notificationVolume,
+    ...dependencies.notifications,
+  });
+  const historyStore = createHistoryStore({ repository: dependencies.historyRecords });
+  const taskStore = createTaskStore({ repository: dependencies.taskRecords, storage });
+  const taskTimerStore = createTaskTimerStore({
+    settings: settingsStore,
+    history: historyStore,
+    tasks: {
+      markDone: (taskId) => {
+        taskStore.dispatch({ type: "setDone", payload: { taskId, done: true } });
+      },
+    },
+    alerts,
+    storage,
+  });
+  const pomodoroStore = createPomodoroStore({
+    settings: settingsStore,
+    history: historyStore,
+    taskTimer: taskTimerStore,
+    alerts,
+    storage,
+  });
+  const settingsDialogStore = createSettingsDialogStore();
+  const updaterStore = createUpdaterStore({ host: dependencies.updaterHost, storage });
+  return {
+    settingsStore,
+    alerts,
+    historyStore,
+    taskStore,
+    taskTimerStore,
+    pomodoroStore,
+    settingsDialogStore,
+    updaterStore,
+  };
+}

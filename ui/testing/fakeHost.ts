@@ -1,0 +1,100 @@
+import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
+import type { StoredTask, TaskChanges } from "../../tasks/taskRecords";
+import type { SoundPlayer } from "../../timers/alerts";
+import type { NewTaskHistory, TaskHistory } from "../../timers/historyStore";
+import type { StoreDependencies } from "../createStores";
+
+/** A player that, like the page's audio element, refuses a volume outside 0 to 1 by throwing. */
+export function audioLikePlayer(): SoundPlayer & { plays: number[] } {
+  let volume = 1;
+  const plays: number[] = [];
+  return {
+    plays,
+    currentTime: 0,
+    get volume() {
+      return volume;
+    },
+    set volume(value: number) {
+      if (!(value >= 0 && value <= 1)) throw new DOMException("The index is not in the allowed range.", "IndexSizeError");
+      volume = value;
+    },
+    play() {
+      plays.push(volume);
+      return Promise.resolve();
+    },
+  };
+}
+
+const STAMP = "2026-12-16T08:00:00.000Z";
+
+/** A parent with one child, and a task of its own: the shape of a first start's sample tasks. */
+export const SAMPLE_TASKS: StoredTask[] = [
+  { id: "parent", parent_id: null, position: "a0", title: "親", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
+  { id: "child", parent_id: "parent", position: "a0", title: "子", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
+  { id: "single", parent_id: null, position: "a1", title: "単", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
+];
+
+// What the UI is started over in the tests: the preference storage in memory, task and history
+// records in memory, a host that finds no update and shows every notification, and a player
+// as strict as the audio element. A test replaces any part of it.
+export function fakeHost(options: { preferences?: Record<string, string> } = {}) {
+  const preferences = memoryPreferences(options.preferences);
+  const tasks = new Map(SAMPLE_TASKS.map((task) => [task.id, task]));
+  const runs: TaskHistory[] = [];
+  const notified: [string, string][] = [];
+  const player = audioLikePlayer();
+  const dependencies: StoreDependencies = {
+    preferences: () => preferences,
+    taskRecords: {
+      getAll: () => Promise.resolve([...tasks.values()]),
+      insert: (task) => {
+        tasks.set(task.id, task);
+        return Promise.resolve();
+      },
+      update: (id: string, fields: TaskChanges) => {
+        const task = tasks.get(id);
+        if (task) tasks.set(id, { ...task, ...fields });
+        return Promise.resolve();
+      },
+      delete: (id) => {
+        tasks.delete(id);
+        return Promise.resolve();
+      },
+    },
+    historyRecords: {
+      getToday: () => Promise.resolve([...runs]),
+      insert: (run: NewTaskHistory) => {
+        const row: TaskHistory = {
+          id: `run-${String(runs.length + 1)}`,
+          task_id: run.taskId ?? null,
+          status: run.status,
+          target_time: run.targetTime,
+          elapsed_time: run.elapsedTime,
+          title_snapshot: run.titleSnapshot ?? "",
+          ancestor_titles_snapshot: JSON.stringify(run.ancestorTitlesSnapshot ?? []),
+          created_at: STAMP,
+          updated_at: STAMP,
+        };
+        runs.push(row);
+        return Promise.resolve(row);
+      },
+    },
+    updaterHost: {
+      appVersion: () => Promise.resolve("0.4.0"),
+      onCloseRequested: () => Promise.resolve(),
+      destroyWindow: () => Promise.resolve(),
+      check: () => Promise.resolve(null),
+    },
+    player,
+    notifications: {
+      notify: (title, body) => {
+        notified.push([title, body]);
+        return Promise.resolve();
+      },
+      permission: () => "granted",
+      isPermissionGranted: () => Promise.resolve(true),
+      requestPermission: () => Promise.resolve("granted"),
+    },
+  };
+  return { preferences, tasks, runs, notified, player, dependencies };
+}
