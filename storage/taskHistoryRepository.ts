@@ -1,5 +1,5 @@
-import type { Database, Row } from "./database";
 import { randomUuid } from "../foundation/uuid";
+import type { Database, Row } from "./database";
 
 /** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
 export type HistoryStatus = "done" | "not_done" | "pomodoro_work" | "pomodoro_break";

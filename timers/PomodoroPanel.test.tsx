@@ -2,8 +2,8 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { PomodoroPanel } from "./PomodoroPanel";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { PomodoroPanel } from "./PomodoroPanel";
 import { openTimers, seconds } from "./testing/timerRig";
 
 beforeEach(() => {

@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from "react";
 
-import { formatDuration } from "./formatDuration";
 import { BoltGlyph, CupGlyph } from "../foundation/glyphs";
+import { formatDuration } from "./formatDuration";
 import { dialLevel, type PomodoroStore, remainingTime } from "./pomodoroStore";
 import "./dial.css";
 

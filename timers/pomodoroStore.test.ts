@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { dialLevel, type PomodoroState } from "./pomodoroStore";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { dialLevel, type PomodoroState } from "./pomodoroStore";
 import { jumpWallClock, openTimers, seconds } from "./testing/timerRig";
 
 const START = new Date("2026-12-16T09:00:00Z").getTime();

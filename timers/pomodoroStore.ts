@@ -49,7 +49,7 @@ const WORK_DONE_ALERT = ["ポモドーロ作業完了", "タスク終了・一�
 const BREAK_DONE_ALERT = ["休憩完了", "作業を再開しましょう"] as const;
 
 /** The length of a mode's period, read from the settings when it is needed; an unknown mode is work. */
-export function periodLength(settings: PeriodSettings, mode: string): number {
+function periodLength(settings: PeriodSettings, mode: string): number {
   if (mode === "break") return settings.pomodoroBreakTime;
   if (mode === "longBreak") return settings.pomodoroLongBreakTime;
   return settings.pomodoroWorkTime;

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { taskTimerProgress, type TaskTimerState } from "./taskTimerStore";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
+import { taskTimerProgress, type TaskTimerState } from "./taskTimerStore";
 import { jumpWallClock, openTimers, seconds } from "./testing/timerRig";
 
 const START = new Date("2026-12-16T09:00:00Z").getTime();

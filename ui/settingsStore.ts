@@ -25,7 +25,7 @@ export interface SettingsStore {
   setPomodoroLongBreakTime: (seconds: number) => void;
 }
 
-export const DEFAULT_SETTINGS: SettingsState = {
+const DEFAULT_SETTINGS: SettingsState = {
   theme: "system",
   notificationVolume: 0.5,
   taskTargetTime: 1800,
@@ -34,7 +34,7 @@ export const DEFAULT_SETTINGS: SettingsState = {
   pomodoroLongBreakTime: 3600,
 };
 
-export function clampVolume(volume: number): number {
+function clampVolume(volume: number): number {
   return Math.min(1, Math.max(0, volume));
 }
 

@@ -26,7 +26,7 @@ export interface UpdaterStore {
   clearUpdatedToVersion: () => void;
 }
 
-export const LAST_VERSION_KEY = "nubo:lastVersion";
+const LAST_VERSION_KEY = "nubo:lastVersion";
 
 export const initialUpdaterState: UpdaterState = {
   status: "idle",

@@ -11,7 +11,7 @@ import { createTaskTimerStore, type TaskTargetSetting } from "../taskTimerStore"
 // close the application (its timers stop) and open it again on the same documents. The wall
 // clock and the timers are Vitest's fake ones: advancing moves both, setSystemTime moves only
 // the wall clock, as a suspended machine sees it on resume.
-export type TimerSettings = ReturnType<TaskTargetSetting["getState"]> & PeriodSettings;
+type TimerSettings = ReturnType<TaskTargetSetting["getState"]> & PeriodSettings;
 
 // The lengths the application starts with when nothing is set.
 const DEFAULT_LENGTHS: TimerSettings = {

@@ -1,5 +1,5 @@
-import { type DurationRange, minutesLabel, stepDown, stepUp } from "./durationStep";
 import { MinusGlyph, PlusGlyph } from "../../foundation/glyphs";
+import { type DurationRange, minutesLabel, stepDown, stepUp } from "./durationStep";
 import { softButton } from "./softButton";
 
 const stepButton = `flex size-10 shrink-0 items-center justify-center rounded-lg ${softButton}`;

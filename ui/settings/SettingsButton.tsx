@@ -1,5 +1,5 @@
-import type { SettingsDialogStore } from "../settingsDialogStore";
 import { GearGlyph } from "../../foundation/glyphs";
+import type { SettingsDialogStore } from "../settingsDialogStore";
 
 // Opens the settings dialog at its top.
 export function SettingsButton({ dialog }: { dialog: SettingsDialogStore }) {

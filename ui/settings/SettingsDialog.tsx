@@ -1,12 +1,12 @@
 import { useRef, useSyncExternalStore } from "react";
 
+import { CrossGlyph } from "../../foundation/glyphs";
 import { ReleaseNotes } from "../../update/ReleaseNotes";
 import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
 import { DialogSection } from "./DialogSection";
 import { DURATION_RANGES } from "./durationStep";
 import { DurationStepper } from "./DurationStepper";
-import { CrossGlyph } from "../../foundation/glyphs";
 import { PomodoroSteppers } from "./PomodoroSteppers";
 import { ThemeButtons } from "./ThemeButtons";
 import { VolumeControl } from "./VolumeControl";

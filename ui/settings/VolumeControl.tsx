@@ -1,6 +1,6 @@
 import { softButton } from "./softButton";
 
-export function volumePercent(volume: number): string {
+function volumePercent(volume: number): string {
   return `${String(Math.round(volume * 100))}%`;
 }
 

@@ -28,7 +28,7 @@ export function audioLikePlayer(): SoundPlayer & { plays: number[] } {
 const STAMP = "2026-12-16T08:00:00.000Z";
 
 /** A parent with one child, and a task of its own: the shape of a first start's sample tasks. */
-export const SAMPLE_TASKS: StoredTask[] = [
+const SAMPLE_TASKS: StoredTask[] = [
   { id: "parent", parent_id: null, position: "a0", title: "親", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
   { id: "child", parent_id: "parent", position: "a0", title: "子", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
   { id: "single", parent_id: null, position: "a1", title: "単", done_at: null, today: false, created_at: STAMP, updated_at: STAMP },
