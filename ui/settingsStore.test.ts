@@ -36,6 +36,19 @@ describe("SettingsStore", () => {
     expect(JSON.parse(items.get("settings") ?? "{}")).toMatchObject({ state: { notificationVolume: stored } });
   });
 
+  it.each([
+    [1.5, 1],
+    [-1, 0],
+  ])("takes a stored volume of %d as %d, leaving the document as it is until a change", (stored, taken) => {
+    const document = `{"state":{"notificationVolume":${String(stored)}},"version":0}`;
+    const { items, storage } = memory({ settings: document });
+    const settings = createSettingsStore({ storage });
+    expect(settings.getState().notificationVolume).toBe(taken);
+    expect(items.get("settings")).toBe(document);
+    settings.setTaskTargetTime(600);
+    expect(JSON.parse(items.get("settings") ?? "{}")).toMatchObject({ state: { notificationVolume: taken } });
+  });
+
   it('applies the stored theme while it is created, and "system" when nothing is stored', () => {
     createSettingsStore({ storage: memory({ settings: '{"state":{"theme":"dark"},"version":0}' }).storage });
     expect(theme()).toBe("dark");
