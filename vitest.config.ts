@@ -2,8 +2,8 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["{host,storage,tasks,timers,ui,update}/**/*.test.{ts,tsx}"],
-    benchmark: { include: ["{host,storage,tasks,timers,ui,update}/**/*.bench.ts"] },
+    include: ["{bridge,host,storage,tasks,timers,ui,update}/**/*.test.{ts,tsx}"],
+    benchmark: { include: ["{bridge,host,storage,tasks,timers,ui,update}/**/*.bench.ts"] },
     environment: "node",
     globals: true,
   },

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/service.h"
+#include "bridge/service.h"
 #include "storage/connection.h"
 
 namespace nubo::storage {
@@ -17,7 +17,7 @@ struct ExecuteResult {
 
 // Runs every statement of `query` on `connection` with `values` bound (a JSON list), each in
 // autocommit unless the text itself opens a transaction.
-std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, std::string_view query,
+std::expected<ExecuteResult, bridge::Failure> executeQuery(Connection& connection, std::string_view query,
                                                        const bridge::Json& values);
 
 // The same, writing every result row of every statement, in the order SQLite returns them, to

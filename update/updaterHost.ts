@@ -1,4 +1,4 @@
-import { type JsonValue, invoke, listen } from "../host/bridge";
+import { type JsonValue, invoke, listen } from "../bridge/client";
 import { type CloseRequestedEvent, appVersion, destroyWindow, onCloseRequested } from "../host/window";
 
 // One progress event of a download, as the host sends it.

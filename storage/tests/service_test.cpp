@@ -12,7 +12,7 @@ namespace {
 
 void expectError(const bridge::Reply& reply, const std::string& error) {
   ASSERT_FALSE(reply) << reply->dump();
-  EXPECT_EQ(reply.error(), error);
+  EXPECT_EQ(reply.error().text, error);
 }
 
 class StorageRequests : public ServiceTest {};
@@ -32,15 +32,15 @@ TEST_F(StorageRequests, OnlySqliteNamesAreDatabases) {
 }
 
 TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
-  expectError(service_.load(Json::object()), "argument db must be a string");
-  expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
+  expectError(service_.load(Json::object()), "invalid arguments: `db` must be a text");
+  expectError(service_.load(Json{{"db", 3}}), "invalid arguments: `db` must be a text");
   ASSERT_TRUE(load());
-  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
+  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "invalid arguments: `query` must be a text");
   auto badValues = service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}});
   ASSERT_FALSE(badValues);
-  EXPECT_EQ(badValues.error(), "argument values must be a list");
+  EXPECT_EQ(badValues.error().text, "invalid arguments: `values` must be a list");
   auto withoutValues = selectParsed(service_, Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
-  ASSERT_TRUE(withoutValues) << withoutValues.error();
+  ASSERT_TRUE(withoutValues) << withoutValues.error().text;
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));
 }
 
