@@ -13,7 +13,7 @@ ConnectionPool::Lease::~Lease() {
 }
 
 std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> ConnectionPool::open(std::filesystem::path file,
-                                                                                 PoolLimits limits) {
+                                                                                     PoolLimits limits) {
   auto pool = std::make_shared<ConnectionPool>(std::move(file), limits);
   if (auto first = pool->acquire(); !first) return std::unexpected(first.error());
   return pool;

@@ -50,7 +50,7 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
 
   // Opens one connection at once, so that a file that cannot be opened fails here.
   static std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> open(std::filesystem::path file,
-                                                                          PoolLimits limits = {});
+                                                                              PoolLimits limits = {});
 
   ConnectionPool(std::filesystem::path file, PoolLimits limits);  // use open()
 

@@ -35,8 +35,9 @@ std::vector<bool> bareSlots(sqlite3_stmt* statement, int count) {
 }
 
 // Which value (from 1) the parameter at `index` takes; 0 for a slot no parameter holds.
-std::expected<std::size_t, bridge::Failure> valueNumber(sqlite3_stmt* statement, int index, const std::vector<bool>& bare,
-                                                    std::size_t& bareParametersTaken) {
+std::expected<std::size_t, bridge::Failure> valueNumber(sqlite3_stmt* statement, int index,
+                                                        const std::vector<bool>& bare,
+                                                        std::size_t& bareParametersTaken) {
   const char* rawName = sqlite3_bind_parameter_name(statement, index);
   // A bare `?` sharing its slot with a `?N` (`SELECT ?, ?1`) takes the slot's name but still
   // counts as a bare `?` for the ones after it.
@@ -76,7 +77,7 @@ int bindValue(sqlite3_stmt* statement, int index, const bridge::Json& value) {
 }  // namespace
 
 std::expected<void, bridge::Failure> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
-                                                std::size_t& bareParametersTaken) {
+                                                    std::size_t& bareParametersTaken) {
   const int count = sqlite3_bind_parameter_count(statement);
   const std::vector<bool> bare = bareSlots(statement, count);
   for (int index = 1; index <= count; ++index) {

@@ -22,6 +22,6 @@ namespace nubo::storage {
 //
 // The statement keeps pointers into `values` until its bindings are cleared.
 std::expected<void, bridge::Failure> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
-                                                std::size_t& bareParametersTaken);
+                                                    std::size_t& bareParametersTaken);
 
 }  // namespace nubo::storage

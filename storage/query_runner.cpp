@@ -25,7 +25,7 @@ class ResetOnExit {
 // answers the number of rows they changed.
 template <typename OnRow>
 std::expected<std::uint64_t, bridge::Failure> runStatements(Connection& connection, std::string_view sql,
-                                                        const bridge::Json& values, OnRow&& onRow) {
+                                                            const bridge::Json& values, OnRow&& onRow) {
   sqlite3* db = connection.handle();
   PreparedQuery& query = connection.prepare(sql);
   ResetOnExit resetOnExit(query);
@@ -54,7 +54,7 @@ std::expected<std::uint64_t, bridge::Failure> runStatements(Connection& connecti
 }  // namespace
 
 std::expected<ExecuteResult, bridge::Failure> executeQuery(Connection& connection, std::string_view query,
-                                                       const bridge::Json& values) {
+                                                           const bridge::Json& values) {
   auto rowsAffected = runStatements(connection, query, values, [](sqlite3_stmt*) {});
   if (!rowsAffected) return std::unexpected(rowsAffected.error());
   return ExecuteResult{*rowsAffected, sqlite3_last_insert_rowid(connection.handle())};

@@ -135,7 +135,8 @@ void StorageService::closeAll() {
   for (const auto& pool : pools) pool->close();
 }
 
-std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> StorageService::registeredPool(std::string_view db) const {
+std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> StorageService::registeredPool(
+    std::string_view db) const {
   std::shared_lock reading(registryMutex_);
   auto found = pools_.find(db);
   if (found == pools_.end()) return notLoaded(db);

@@ -54,7 +54,8 @@ TEST(Arguments, AMissingOrMistypedArgumentIsToldOneWayByEveryReader) {
       {"list mistyped", list, {{"values", "1"}}, "invalid arguments: `values` must be a list"},
       {"object mistyped", object, {{"options", Json::array()}}, "invalid arguments: `options` must be an object"},
       {"texts given", texts, {{"headers", {{"a", "1"}}}}, nullptr},
-      {"texts holding a number", texts, {{"headers", {{"a", 1}}}}, "invalid arguments: `headers` must be an object of texts"},
+      {"texts holding a number", texts, {{"headers", {{"a", 1}}}},
+       "invalid arguments: `headers` must be an object of texts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

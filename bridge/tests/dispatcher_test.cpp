@@ -91,7 +91,8 @@ TEST_F(DispatcherTest, ConcurrentRequestsAnsweredOutOfOrderEachReachTheirCaller)
 }
 
 TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsTextWithTheirCode) {
-  router.add("test", "fail", [](const Call&) -> Reply { return fail(FailureCode::failed, "database sqlite:x not loaded"); });
+  router.add("test", "fail",
+             [](const Call&) -> Reply { return fail(FailureCode::failed, "database sqlite:x not loaded"); });
   router.add("test", "throw", [](const Call& call) -> Reply { return call.args.at("missing"); });
   std::map<std::string, Json> replies;
   for (const char* operation : {"fail", "throw", "absent"}) {
@@ -99,12 +100,13 @@ TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsTextWithTheirCode) {
                         [&, operation](std::string answer) { replies.emplace(operation, read(answer)); });
   }
   spinUntil([&] { return replies.size() == 3; });
-  EXPECT_EQ(replies.at("fail"), Json::parse(R"({"ok":false,"error":"database sqlite:x not loaded","code":"failed"})"));
+  EXPECT_EQ(replies.at("fail"),
+            Json::parse(R"({"ok":false,"error":"database sqlite:x not loaded","code":"failed"})"));
   EXPECT_EQ(replies.at("throw").at("ok"), false);
   EXPECT_THAT(replies.at("throw").at("error").get<std::string>(), ::testing::HasSubstr("key 'missing' not found"));
   EXPECT_EQ(replies.at("throw").at("code"), "failed");
-  EXPECT_EQ(replies.at("absent"), Json::parse(
-                                      R"({"ok":false,"error":"unknown host operation test.absent","code":"unknownCommand"})"));
+  EXPECT_EQ(replies.at("absent"),
+            Json::parse(R"({"ok":false,"error":"unknown host operation test.absent","code":"unknownCommand"})"));
 }
 
 TEST_F(DispatcherTest, EventsOfAnOperationArriveInOrderBeforeItsReply) {

@@ -86,7 +86,8 @@ std::expected<Request, bridge::Failure> readRequest(JSCValue* message) {
   auto operation = textProperty(message, "operation");
   auto argsText = textProperty(message, "args");
   if (!service || !operation || !argsText) {
-    return bridge::fail(bridge::FailureCode::malformedRequest, "malformed request: service, operation and args must be texts");
+    return bridge::fail(bridge::FailureCode::malformedRequest,
+                        "malformed request: service, operation and args must be texts");
   }
   auto args = bridge::readRequestArguments(*argsText);
   if (!args) return std::unexpected(std::move(args.error()));

@@ -62,14 +62,14 @@ TEST_F(BridgeFailures, EachFailureReachesThePageWithItsCodeBesideItsText) {
       {"a database not loaded", "select", R"({"db":"sqlite:other.db","query":"SELECT 1"})",
        R"({"ok":false,"error":"database sqlite:other.db not loaded","code":"failed"})"},
       {"a NOT NULL constraint", "execute",
-       R"({"db":"sqlite:nubo.db","query":"INSERT INTO tasks (id, position) VALUES ('n', 'a9')"})",
+       R"json({"db":"sqlite:nubo.db","query":"INSERT INTO tasks (id, position) VALUES ('n', 'a9')"})json",
        R"({"ok":false,"error":"error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title",)"
        R"("code":"sqlite","sqliteCode":1299})"},
       {"a duplicate key", "execute",
        R"({"db":"sqlite:nubo.db","query":"INSERT INTO tasks (id, position, title) SELECT id, 'a9', 'x' FROM tasks"})",
        R"({"ok":false,"error":"error returned from database: (code: 1555) UNIQUE constraint failed: tasks.id",)"
        R"("code":"sqlite","sqliteCode":1555})"},
-      {"a foreign key", "execute", R"({"db":"sqlite:nubo.db","query":"INSERT INTO child VALUES ('none')"})",
+      {"a foreign key", "execute", R"json({"db":"sqlite:nubo.db","query":"INSERT INTO child VALUES ('none')"})json",
        R"({"ok":false,"error":"error returned from database: (code: 787) FOREIGN KEY constraint failed",)"
        R"("code":"sqlite","sqliteCode":787})"},
       {"SQL that does not parse, in rows written as text", "select", R"({"db":"sqlite:nubo.db","query":"SELEC 1"})",
@@ -97,8 +97,8 @@ TEST_F(BridgeFailures, AFailedMigrationKeepsSqlitesCodeUnderItsStep) {
   auto loaded = failing.load(loadArgs("sqlite:nubo.db"));
   ASSERT_FALSE(loaded);
   EXPECT_EQ(bridge::answerDocument(loaded),
-            R"({"ok":false,"error":"while executing migration 1: error returned from database: (code: 1) no such table: )"
-            R"(missing","code":"sqlite","sqliteCode":1})");
+            R"({"ok":false,"error":"while executing migration 1: error returned from database: (code: 1) )"
+            R"(no such table: missing","code":"sqlite","sqliteCode":1})");
 }
 
 }  // namespace

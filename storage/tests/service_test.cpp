@@ -154,7 +154,8 @@ TEST(StorageRegistration, OffersTheFourOperationsOnWorkers) {
   EXPECT_EQ(call("execute", statementArgs("sqlite:nubo.db", "CREATE TABLE t (x)")), R"({"ok":true,"value":[0,0]})");
   EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT 1 AS one")), R"({"ok":true,"value":[{"one":1}]})");
   EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT * FROM nope")),
-            R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope"})");
+            R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope",)"
+            R"("code":"sqlite","sqliteCode":1})");
   EXPECT_EQ(call("close", Json::object()), R"({"ok":true,"value":true})");
 }
 
