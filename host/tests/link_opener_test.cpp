@@ -28,6 +28,7 @@ TEST(LinkOpener, RefusesOtherSchemesWithTheAddressInTheText) {
   auto reply = route->handler({args, emit});
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().text, "Not allowed to open url ftp://x");
+  EXPECT_EQ(reply.error().code, nubo::bridge::FailureCode::invalidArgument);
 }
 
 }  // namespace
