@@ -218,7 +218,7 @@ TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
 
   config.dangerousAcceptInvalidHostnames = true;
   auto accepted = Updater(config, [] {}).check({});
-  ASSERT_TRUE(accepted) << accepted.error().text;
+  ASSERT_TRUE(accepted) << accepted.error();
   EXPECT_TRUE(accepted->has_value());
 }
 
