@@ -100,9 +100,56 @@ describe("the bridge, from the page", () => {
       serviceNotText: { error: "malformed request: service, operation and args must be texts" },
       argumentsNotObject: { error: "malformed request: the arguments are not an object" },
       unserialisable: { error: expect.stringMatching(/^request not sent: .*BigInt/) as unknown },
-      foreign: '{"ok":false,"error":"request refused: only the Nubo page may call the host"}',
-      forgedToken: '{"ok":false,"error":"request refused: only the Nubo page may call the host"}',
+      foreign: '{"ok":false,"error":"request refused: only the Nubo page may call the host","code":"refused"}',
+      forgedToken: '{"ok":false,"error":"request refused: only the Nubo page may call the host","code":"refused"}',
       stillServed: { value: "0.4.0" },
+    });
+  });
+
+  it("rejects with a BridgeError that carries the failure's code, and SQLite's own for its failures", async () => {
+    const app = await launchApp();
+    await call(app, "load", {});
+    const failures = await inPage<Record<string, unknown>>(
+      app,
+      `const host = window.__nuboHost;
+       const failure = (promise) =>
+         promise.then(
+           (value) => ({ value }),
+           (error) => ({ isError: error instanceof Error, name: error.name, message: error.message, code: error.code, sqliteCode: error.sqliteCode }),
+         );
+       const select = (args) => host.invoke("storage", "select", { db: "${DB}", values: [], ...args });
+       return {
+         malformedRequest: await failure(host.invoke("storage", "load", ["${DB}"])),
+         notSent: await failure(host.invoke("storage", "load", { db: 1n })),
+         unknownCommand: await failure(host.invoke("storage", "drop", {})),
+         invalidArgument: await failure(select({ query: 3 })),
+         sqlite: await failure(host.invoke("storage", "execute", { db: "${DB}", query: "INSERT INTO tasks (id, position) VALUES ('n', 'a9')", values: [] })),
+         invalidValue: await failure(select({ query: "SELECT :name" })),
+         failed: await failure(select({ db: "sqlite:other.db", query: "SELECT 1" })),
+       };`,
+    );
+    const bridgeError = (code: string, message: unknown, sqliteCode?: number) => ({
+      isError: true,
+      name: "BridgeError",
+      message,
+      code,
+      ...(sqliteCode === undefined ? {} : { sqliteCode }),
+    });
+    expect(failures).toEqual({
+      malformedRequest: bridgeError("malformedRequest", "malformed request: the arguments are not an object"),
+      notSent: bridgeError("malformedRequest", expect.stringMatching(/^request not sent: .*BigInt/)),
+      unknownCommand: bridgeError("unknownCommand", "unknown host operation storage.drop"),
+      invalidArgument: bridgeError("invalidArgument", "invalid arguments: `query` must be a text"),
+      sqlite: bridgeError(
+        "sqlite",
+        "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title",
+        1299,
+      ),
+      invalidValue: bridgeError(
+        "invalidValue",
+        "encountered unexpected or invalid data: unsupported SQL parameter format: :name",
+      ),
+      failed: bridgeError("failed", "database sqlite:other.db not loaded"),
     });
   });
 });

@@ -137,7 +137,7 @@ describe("the bridge", () => {
        return result;`,
     );
     expect(outcome).toEqual({
-      frame: { ok: false, error: "request refused: only the Nubo page may call the host" },
+      frame: { ok: false, error: "request refused: only the Nubo page may call the host", code: "refused" },
       foreignRan: false,
       opened: true,
     });

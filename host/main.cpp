@@ -7,7 +7,7 @@
 #include "host/app/build_flavour.h"
 #include "host/app/single_instance.h"
 #include "host/app/window_services.h"
-#include "host/bridge/dispatcher.h"
+#include "bridge/dispatcher.h"
 #include "host/desktop/link_opener.h"
 #include "host/desktop/notifications.h"
 #include "host/platform/main_thread.h"
@@ -54,18 +54,24 @@ int main(int argc, char** argv) {
 
   // Installing an update ends the program at once so that the installer can replace it.
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
-  update::registerUpdater(router, updater);
-  desktop::registerNotifications(router, workers);
   storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());
-  storage::registerStorageService(router, storage);
-  desktop::registerLinkOpener(router);
   app::WindowServices windowServices;
-  windowServices.registerOn(router);
+  try {
+    update::registerUpdater(router, updater);
+    desktop::registerNotifications(router, workers);
+    storage::registerStorageService(router, storage);
+    desktop::registerLinkOpener(router);
+    windowServices.registerOn(router);
+  } catch (const bridge::DuplicateRoute& error) {
+    fail(error.what());
+  }
 
   window::MainWindow* shown = nullptr;
-  bridge::Dispatcher dispatcher(router, workers, mainThread, [&shown](const std::string& channel, const bridge::Json& payload) {
-    if (shown) shown->deliverEvent(channel, payload);
-  });
+  bridge::Dispatcher dispatcher(
+      router, workers, [&mainThread](std::function<void()> task) { mainThread.post(std::move(task)); },
+      [&shown](const std::string& channel, const bridge::Json& payload) {
+        if (shown) shown->deliverEvent(channel, payload);
+      });
   window::MainWindow mainWindow(resources::embeddedTable(), dispatcher, {.allowAutomation = app::kAllowAutomation});
   shown = &mainWindow;
   windowServices.attach(&mainWindow);

@@ -1,4 +1,4 @@
-import { invoke, listen } from "./bridge";
+import { invoke, listen } from "../bridge/client";
 
 export interface CloseRequestedEvent {
   preventDefault(): void;

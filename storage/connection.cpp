@@ -4,7 +4,7 @@
 
 namespace nubo::storage {
 
-std::expected<std::unique_ptr<Connection>, std::string> Connection::open(const std::filesystem::path& file) {
+std::expected<std::unique_ptr<Connection>, bridge::Failure> Connection::open(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   // Each connection serves one request at a time, handed between threads by its pool, so
   // SQLite's per-connection mutex would only cost time.

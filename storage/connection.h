@@ -23,7 +23,7 @@ class Connection {
 
   // Opens an existing database file. Reads its header once, so that a file that is not a
   // database fails here, and leaves the file as it was.
-  static std::expected<std::unique_ptr<Connection>, std::string> open(const std::filesystem::path& file);
+  static std::expected<std::unique_ptr<Connection>, bridge::Failure> open(const std::filesystem::path& file);
 
   sqlite3* handle() const { return db_.get(); }
   PreparedQuery& prepare(std::string_view sql) { return statements_.get(sql); }

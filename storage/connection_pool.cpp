@@ -12,8 +12,8 @@ ConnectionPool::Lease::~Lease() {
   if (connection_) pool_->release(std::move(connection_));
 }
 
-std::expected<std::shared_ptr<ConnectionPool>, std::string> ConnectionPool::open(std::filesystem::path file,
-                                                                                 PoolLimits limits) {
+std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> ConnectionPool::open(std::filesystem::path file,
+                                                                                     PoolLimits limits) {
   auto pool = std::make_shared<ConnectionPool>(std::move(file), limits);
   if (auto first = pool->acquire(); !first) return std::unexpected(first.error());
   return pool;
@@ -22,13 +22,13 @@ std::expected<std::shared_ptr<ConnectionPool>, std::string> ConnectionPool::open
 ConnectionPool::ConnectionPool(std::filesystem::path file, PoolLimits limits)
     : file_(std::move(file)), limits_(limits) {}
 
-std::expected<ConnectionPool::Lease, std::string> ConnectionPool::acquire() {
+std::expected<ConnectionPool::Lease, bridge::Failure> ConnectionPool::acquire() {
   std::unique_lock lock(mutex_);
   // One reading of the clock serves the common case, a free connection at once.
   auto now = Clock::now();
   const auto deadline = now + limits_.acquireTimeout;
   for (;; now = Clock::now()) {
-    if (closed_) return std::unexpected(std::string(kPoolClosed));
+    if (closed_) return bridge::fail(bridge::FailureCode::failed, std::string(kPoolClosed));
 
     const auto isStale = [&](const Idle& idle) {
       return now - idle.since >= limits_.idleTimeout || expired(*idle.connection, now);
@@ -68,12 +68,12 @@ std::expected<ConnectionPool::Lease, std::string> ConnectionPool::acquire() {
         std::deque<Idle> unused;
         unused.push_back({std::move(*opened), now});
         retire(lock, std::move(unused));
-        return std::unexpected(std::string(kPoolClosed));
+        return bridge::fail(bridge::FailureCode::failed, std::string(kPoolClosed));
       }
       return Lease(shared_from_this(), std::move(*opened));
     }
 
-    if (now >= deadline) return std::unexpected(std::string(kPoolTimedOut));
+    if (now >= deadline) return bridge::fail(bridge::FailureCode::failed, std::string(kPoolTimedOut));
     changed_.wait_until(lock, deadline);
   }
 }

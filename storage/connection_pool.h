@@ -49,12 +49,12 @@ class ConnectionPool : public std::enable_shared_from_this<ConnectionPool> {
   };
 
   // Opens one connection at once, so that a file that cannot be opened fails here.
-  static std::expected<std::shared_ptr<ConnectionPool>, std::string> open(std::filesystem::path file,
-                                                                          PoolLimits limits = {});
+  static std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> open(std::filesystem::path file,
+                                                                              PoolLimits limits = {});
 
   ConnectionPool(std::filesystem::path file, PoolLimits limits);  // use open()
 
-  std::expected<Lease, std::string> acquire();
+  std::expected<Lease, bridge::Failure> acquire();
 
   // Refuses every later acquire, closes the idle connections and waits until the ones in use
   // have come back and are closed too.

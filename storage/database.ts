@@ -1,4 +1,4 @@
-import { invoke } from "../host/bridge";
+import { invoke } from "../bridge/client";
 
 // How the UI reaches a host service; the real bridge in the application, a stand-in in tests.
 export type Invoker = (service: string, operation: string, args: Record<string, unknown>) => Promise<unknown>;

@@ -4,7 +4,7 @@
 
 namespace nubo::storage {
 
-std::expected<void, std::string> createWalDatabase(const std::filesystem::path& file) {
+std::expected<void, bridge::Failure> createWalDatabase(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   DatabaseHandle db(raw);

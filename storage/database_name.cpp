@@ -2,10 +2,10 @@
 
 namespace nubo::storage {
 
-std::expected<std::string, std::string> databaseFilePart(std::string_view db) {
+std::expected<std::string, bridge::Failure> databaseFilePart(std::string_view db) {
   const auto colon = db.find(':');
   if (colon == std::string_view::npos || db.substr(0, colon) != "sqlite") {
-    return std::unexpected(std::string("invalid connection url: ").append(db));
+    return bridge::fail(bridge::FailureCode::invalidArgument, std::string("invalid connection url: ").append(db));
   }
   return std::string(db.substr(colon + 1));
 }

@@ -14,13 +14,13 @@ namespace {
 
 const std::string kLedger(kMigrationLedger);
 
-std::string otherFailure(std::string_view error) { return std::string("while executing migrations: ").append(error); }
+bridge::Failure otherFailure(const bridge::Failure& failure) { return failure.within("while executing migrations: "); }
 
-std::string migrationText(std::int64_t version, std::string_view rest) {
-  return "migration " + std::to_string(version) + " " + std::string(rest);
+std::unexpected<bridge::Failure> migrationFailure(std::int64_t version, std::string_view rest) {
+  return bridge::fail(bridge::FailureCode::failed, "migration " + std::to_string(version) + " " + std::string(rest));
 }
 
-std::expected<StatementHandle, std::string> prepare(sqlite3* db, const std::string& sql) {
+std::expected<StatementHandle, bridge::Failure> prepare(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
     return std::unexpected(databaseError(db));
@@ -30,7 +30,7 @@ std::expected<StatementHandle, std::string> prepare(sqlite3* db, const std::stri
 
 void rollBack(sqlite3* db) { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); }
 
-std::expected<void, std::string> createLedger(sqlite3* db) {
+std::expected<void, bridge::Failure> createLedger(sqlite3* db) {
   return runScript(db, "CREATE TABLE IF NOT EXISTS " + kLedger +
                            " (\n"
                            "    version BIGINT PRIMARY KEY,\n"
@@ -43,7 +43,7 @@ std::expected<void, std::string> createLedger(sqlite3* db) {
 }
 
 // The lowest version recorded as not applied successfully, if any.
-std::expected<std::optional<std::int64_t>, std::string> firstDirtyVersion(sqlite3* db) {
+std::expected<std::optional<std::int64_t>, bridge::Failure> firstDirtyVersion(sqlite3* db) {
   auto statement = prepare(db, "SELECT version FROM " + kLedger + " WHERE success = false ORDER BY version LIMIT 1");
   if (!statement) return std::unexpected(statement.error());
   const int rc = sqlite3_step(statement->get());
@@ -54,7 +54,7 @@ std::expected<std::optional<std::int64_t>, std::string> firstDirtyVersion(sqlite
 
 using Checksum = std::string;  // the digest's bytes
 
-std::expected<std::map<std::int64_t, Checksum>, std::string> appliedMigrations(sqlite3* db) {
+std::expected<std::map<std::int64_t, Checksum>, bridge::Failure> appliedMigrations(sqlite3* db) {
   auto statement = prepare(db, "SELECT version, checksum FROM " + kLedger + " ORDER BY version");
   if (!statement) return std::unexpected(statement.error());
   std::map<std::int64_t, Checksum> applied;
@@ -69,7 +69,7 @@ std::expected<std::map<std::int64_t, Checksum>, std::string> appliedMigrations(s
   return applied;
 }
 
-std::expected<void, std::string> recordApplied(sqlite3* db, const Migration& migration, const Checksum& checksum) {
+std::expected<void, bridge::Failure> recordApplied(sqlite3* db, const Migration& migration, const Checksum& checksum) {
   auto statement = prepare(db, "INSERT INTO " + kLedger +
                                    " (version, description, success, checksum, execution_time)"
                                    " VALUES (?1, ?2, TRUE, ?3, -1)");
@@ -82,7 +82,7 @@ std::expected<void, std::string> recordApplied(sqlite3* db, const Migration& mig
   return {};
 }
 
-std::expected<void, std::string> recordExecutionTime(sqlite3* db, std::int64_t version, std::int64_t nanoseconds) {
+std::expected<void, bridge::Failure> recordExecutionTime(sqlite3* db, std::int64_t version, std::int64_t nanoseconds) {
   auto statement = prepare(db, "UPDATE " + kLedger + " SET execution_time = ?1 WHERE version = ?2");
   if (!statement) return std::unexpected(statement.error());
   sqlite3_bind_int64(statement->get(), 1, nanoseconds);
@@ -91,12 +91,12 @@ std::expected<void, std::string> recordExecutionTime(sqlite3* db, std::int64_t v
   return {};
 }
 
-std::expected<void, std::string> apply(sqlite3* db, const Migration& migration, const Checksum& checksum) {
+std::expected<void, bridge::Failure> apply(sqlite3* db, const Migration& migration, const Checksum& checksum) {
   const auto started = std::chrono::steady_clock::now();
   if (auto begun = runScript(db, "BEGIN"); !begun) return std::unexpected(otherFailure(begun.error()));
   if (auto ran = runScript(db, migration.sql); !ran) {
     rollBack(db);
-    return std::unexpected("while executing migration " + std::to_string(migration.version) + ": " + ran.error());
+    return std::unexpected(ran.error().within("while executing migration " + std::to_string(migration.version) + ": "));
   }
   if (auto recorded = recordApplied(db, migration, checksum); !recorded) {
     rollBack(db);
@@ -115,7 +115,7 @@ std::expected<void, std::string> apply(sqlite3* db, const Migration& migration, 
 
 }  // namespace
 
-std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Migration>& migrations) {
+std::expected<void, bridge::Failure> runMigrations(sqlite3* db, const std::vector<Migration>& migrations) {
   struct Resolved {
     const Migration* migration;
     Checksum checksum;
@@ -124,7 +124,7 @@ std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Mi
   resolved.reserve(migrations.size());
   for (const Migration& migration : migrations) {
     auto digest = sha384(migration.sql);
-    if (!digest) return std::unexpected(otherFailure(digest.error()));
+    if (!digest) return bridge::fail(bridge::FailureCode::failed, "while executing migrations: " + digest.error());
     resolved.push_back({&migration, Checksum(digest->begin(), digest->end())});
   }
   std::ranges::sort(resolved, {}, [](const Resolved& r) { return r.migration->version; });
@@ -134,8 +134,7 @@ std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Mi
   auto dirty = firstDirtyVersion(db);
   if (!dirty) return std::unexpected(otherFailure(dirty.error()));
   if (*dirty) {
-    return std::unexpected(
-        migrationText(**dirty, "is partially applied; fix and remove row from `" + kLedger + "` table"));
+    return migrationFailure(**dirty, "is partially applied; fix and remove row from `" + kLedger + "` table");
   }
 
   auto applied = appliedMigrations(db);
@@ -144,15 +143,14 @@ std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Mi
     const bool known =
         std::ranges::any_of(resolved, [&](const Resolved& r) { return r.migration->version == version; });
     if (!known) {
-      return std::unexpected(
-          migrationText(version, "was previously applied but is missing in the resolved migrations"));
+      return migrationFailure(version, "was previously applied but is missing in the resolved migrations");
     }
   }
 
   for (const Resolved& next : resolved) {
     if (auto recorded = applied->find(next.migration->version); recorded != applied->end()) {
       if (recorded->second != next.checksum) {
-        return std::unexpected(migrationText(next.migration->version, "was previously applied but has been modified"));
+        return migrationFailure(next.migration->version, "was previously applied but has been modified");
       }
       continue;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/failure.h"
 #include "storage/migration.h"
 
 namespace nubo::storage {
@@ -17,6 +18,6 @@ inline constexpr std::string_view kMigrationLedger = "_nubo_migrations";
 // Brings the database up to date with `migrations`: checks the ledger against the list and
 // applies, in ascending version order, every migration the ledger lacks, each in a transaction
 // of its own. A failing migration leaves no trace and stops the run; the ones before it stay.
-std::expected<void, std::string> runMigrations(sqlite3* db, const std::vector<Migration>& migrations);
+std::expected<void, bridge::Failure> runMigrations(sqlite3* db, const std::vector<Migration>& migrations);
 
 }  // namespace nubo::storage

@@ -11,10 +11,10 @@
 namespace nubo::storage {
 namespace {
 
-std::string invalidData(std::string_view detail) {
+std::unexpected<bridge::Failure> invalidData(std::string_view detail) {
   std::string text = "encountered unexpected or invalid data: ";
   text += detail;
-  return text;
+  return bridge::fail(bridge::FailureCode::invalidValue, std::move(text));
 }
 
 std::optional<std::size_t> parsePositiveNumber(std::string_view digits) {
@@ -35,8 +35,9 @@ std::vector<bool> bareSlots(sqlite3_stmt* statement, int count) {
 }
 
 // Which value (from 1) the parameter at `index` takes; 0 for a slot no parameter holds.
-std::expected<std::size_t, std::string> valueNumber(sqlite3_stmt* statement, int index, const std::vector<bool>& bare,
-                                                    std::size_t& bareParametersTaken) {
+std::expected<std::size_t, bridge::Failure> valueNumber(sqlite3_stmt* statement, int index,
+                                                        const std::vector<bool>& bare,
+                                                        std::size_t& bareParametersTaken) {
   const char* rawName = sqlite3_bind_parameter_name(statement, index);
   // A bare `?` sharing its slot with a `?N` (`SELECT ?, ?1`) takes the slot's name but still
   // counts as a bare `?` for the ones after it.
@@ -48,10 +49,10 @@ std::expected<std::size_t, std::string> valueNumber(sqlite3_stmt* statement, int
     if (auto number = parsePositiveNumber(name.substr(1))) return *number;
   } else if (name.front() == '$') {
     if (auto number = parsePositiveNumber(name.substr(1))) return *number;
-    return std::unexpected(invalidData(
-        std::string("parameters with non-integer names are not currently supported: ").append(name.substr(1))));
+    return invalidData(
+        std::string("parameters with non-integer names are not currently supported: ").append(name.substr(1)));
   }
-  return std::unexpected(invalidData(std::string("unsupported SQL parameter format: ").append(name)));
+  return invalidData(std::string("unsupported SQL parameter format: ").append(name));
 }
 
 int bindValue(sqlite3_stmt* statement, int index, const bridge::Json& value) {
@@ -75,8 +76,8 @@ int bindValue(sqlite3_stmt* statement, int index, const bridge::Json& value) {
 
 }  // namespace
 
-std::expected<void, std::string> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
-                                                std::size_t& bareParametersTaken) {
+std::expected<void, bridge::Failure> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
+                                                    std::size_t& bareParametersTaken) {
   const int count = sqlite3_bind_parameter_count(statement);
   const std::vector<bool> bare = bareSlots(statement, count);
   for (int index = 1; index <= count; ++index) {

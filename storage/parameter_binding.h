@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "host/bridge/service.h"
+#include "bridge/service.h"
 
 namespace nubo::storage {
 
@@ -21,7 +21,7 @@ namespace nubo::storage {
 // compact JSON.
 //
 // The statement keeps pointers into `values` until its bindings are cleared.
-std::expected<void, std::string> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
-                                                std::size_t& bareParametersTaken);
+std::expected<void, bridge::Failure> bindParameters(sqlite3_stmt* statement, const bridge::Json& values,
+                                                    std::size_t& bareParametersTaken);
 
 }  // namespace nubo::storage

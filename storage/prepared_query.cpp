@@ -6,7 +6,7 @@ namespace nubo::storage {
 
 PreparedQuery::PreparedQuery(sqlite3* db, std::string sql) : db_(db), sql_(std::move(sql)) {}
 
-std::expected<sqlite3_stmt*, std::string> PreparedQuery::statement(std::size_t index) {
+std::expected<sqlite3_stmt*, bridge::Failure> PreparedQuery::statement(std::size_t index) {
   while (index >= statements_.size() && !complete_) {
     const char* start = sql_.data() + preparedUpTo_;
     const char* tail = nullptr;

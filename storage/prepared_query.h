@@ -20,7 +20,7 @@ class PreparedQuery {
   const std::string& sql() const { return sql_; }
 
   // The index-th statement of the text (from 0), or nullptr past the last one.
-  std::expected<sqlite3_stmt*, std::string> statement(std::size_t index);
+  std::expected<sqlite3_stmt*, bridge::Failure> statement(std::size_t index);
 
   // Resets every prepared statement and drops its bindings, so that no read transaction stays
   // open and no bound value outlives the request that supplied it.

@@ -24,8 +24,8 @@ class ResetOnExit {
 // Runs the statements of `sql` one after another, handing each result row to `onRow`, and
 // answers the number of rows they changed.
 template <typename OnRow>
-std::expected<std::uint64_t, std::string> runStatements(Connection& connection, std::string_view sql,
-                                                        const bridge::Json& values, OnRow&& onRow) {
+std::expected<std::uint64_t, bridge::Failure> runStatements(Connection& connection, std::string_view sql,
+                                                            const bridge::Json& values, OnRow&& onRow) {
   sqlite3* db = connection.handle();
   PreparedQuery& query = connection.prepare(sql);
   ResetOnExit resetOnExit(query);
@@ -53,8 +53,8 @@ std::expected<std::uint64_t, std::string> runStatements(Connection& connection, 
 
 }  // namespace
 
-std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, std::string_view query,
-                                                       const bridge::Json& values) {
+std::expected<ExecuteResult, bridge::Failure> executeQuery(Connection& connection, std::string_view query,
+                                                           const bridge::Json& values) {
   auto rowsAffected = runStatements(connection, query, values, [](sqlite3_stmt*) {});
   if (!rowsAffected) return std::unexpected(rowsAffected.error());
   return ExecuteResult{*rowsAffected, sqlite3_last_insert_rowid(connection.handle())};

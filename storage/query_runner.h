@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/service.h"
+#include "bridge/service.h"
 #include "storage/connection.h"
 
 namespace nubo::storage {
@@ -17,8 +17,8 @@ struct ExecuteResult {
 
 // Runs every statement of `query` on `connection` with `values` bound (a JSON list), each in
 // autocommit unless the text itself opens a transaction.
-std::expected<ExecuteResult, std::string> executeQuery(Connection& connection, std::string_view query,
-                                                       const bridge::Json& values);
+std::expected<ExecuteResult, bridge::Failure> executeQuery(Connection& connection, std::string_view query,
+                                                           const bridge::Json& values);
 
 // The same, writing every result row of every statement, in the order SQLite returns them, to
 // `out` as the JSON text of the list of rows (see row_json_writer.h).

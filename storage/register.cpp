@@ -1,6 +1,6 @@
 #include "storage/register.h"
 
-#include "host/bridge/json_text.h"
+#include "bridge/json_text.h"
 
 namespace nubo::storage {
 

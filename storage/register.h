@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/bridge/router.h"
+#include "bridge/router.h"
 #include "storage/storage_service.h"
 
 namespace nubo::storage {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "host/bridge/json_text.h"
+#include "bridge/json_text.h"
 
 namespace nubo::storage {
 namespace {

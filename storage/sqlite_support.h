@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/failure.h"
+
 // Thin helpers over SQLite's C interface that every part of the storage service shares.
 namespace nubo::storage {
 
@@ -20,14 +22,14 @@ struct FinalizeStatement {
 };
 using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// "error returned from database: (code: C) message": the text every SQLite failure reaches
-// the UI with. C is the extended result code, the most specific one SQLite reports.
-std::string databaseError(int code, std::string_view message);
+// A SQLite failure, carrying the extended result code C, the most specific one SQLite reports,
+// and told as "error returned from database: (code: C) message".
+bridge::Failure databaseError(int code, std::string_view message);
 
-// The same text for the latest failure on `db`.
-std::string databaseError(sqlite3* db);
+// The same for the latest failure on `db`.
+bridge::Failure databaseError(sqlite3* db);
 
 // Runs every statement of `sql` in order, stopping at the first failure.
-std::expected<void, std::string> runScript(sqlite3* db, const std::string& sql);
+std::expected<void, bridge::Failure> runScript(sqlite3* db, const std::string& sql);
 
 }  // namespace nubo::storage

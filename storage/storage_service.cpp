@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "bridge/arguments.h"
 #include "storage/database_file.h"
 #include "storage/database_name.h"
 #include "storage/migrator.h"
@@ -13,25 +14,15 @@
 namespace nubo::storage {
 namespace {
 
+using bridge::FailureCode;
 using bridge::Json;
 
-std::expected<std::string_view, std::string> stringArgument(const Json& args, std::string_view name) {
-  if (args.is_object()) {
-    if (auto found = args.find(name); found != args.end() && found->is_string()) {
-      return found->get_ref<const std::string&>();
-    }
-  }
-  return std::unexpected("argument " + std::string(name) + " must be a string");
-}
-
 // `values` may be left out when a statement has no parameters.
-std::expected<const Json*, std::string> valuesArgument(const Json& args) {
+std::expected<const Json*, bridge::Failure> valuesArgument(const Json& args) {
   static const Json kNoValues = Json::array();
-  if (!args.is_object()) return &kNoValues;
-  auto found = args.find("values");
-  if (found == args.end() || found->is_null()) return &kNoValues;
-  if (!found->is_array()) return std::unexpected(std::string("argument values must be a list"));
-  return &*found;
+  auto values = bridge::optionalList(args, "values");
+  if (!values) return std::unexpected(std::move(values.error()));
+  return *values ? *values : &kNoValues;
 }
 
 struct Statement {
@@ -40,17 +31,19 @@ struct Statement {
   const Json* values;
 };
 
-std::expected<Statement, std::string> statementArguments(const Json& args) {
-  auto db = stringArgument(args, "db");
+std::expected<Statement, bridge::Failure> statementArguments(const Json& args) {
+  auto db = bridge::requireString(args, "db");
   if (!db) return std::unexpected(db.error());
-  auto query = stringArgument(args, "query");
+  auto query = bridge::requireString(args, "query");
   if (!query) return std::unexpected(query.error());
   auto values = valuesArgument(args);
   if (!values) return std::unexpected(values.error());
   return Statement{*db, *query, *values};
 }
 
-std::string notLoaded(std::string_view db) { return "database " + std::string(db) + " not loaded"; }
+std::unexpected<bridge::Failure> notLoaded(std::string_view db) {
+  return bridge::fail(FailureCode::failed, "database " + std::string(db) + " not loaded");
+}
 
 }  // namespace
 
@@ -75,15 +68,15 @@ void StorageService::addPendingMigrations(std::string db, std::vector<Migration>
 }
 
 bridge::Reply StorageService::load(const Json& args) {
-  auto db = stringArgument(args, "db");
+  auto db = bridge::requireString(args, "db");
   if (!db) return std::unexpected(db.error());
   auto filePart = databaseFilePart(*db);
   if (!filePart) return std::unexpected(filePart.error());
   auto folder = configFolder_();
-  if (!folder) return std::unexpected(folder.error());
+  if (!folder) return bridge::fail(FailureCode::failed, folder.error());
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
-  if (error) return std::unexpected(std::string(kCannotCreateConfigFolder));
+  if (error) return bridge::fail(FailureCode::failed, std::string(kCannotCreateConfigFolder));
   const std::filesystem::path file = *folder / *filePart;  // an absolute file part replaces the folder
 
   std::lock_guard loading(loadMutex_);
@@ -107,8 +100,8 @@ bridge::Reply StorageService::load(const Json& args) {
   return Json(*db);
 }
 
-std::expected<ExecuteResult, std::string> StorageService::execute(const Json& args) {
-  return onFreeConnection<std::expected<ExecuteResult, std::string>>(
+std::expected<ExecuteResult, bridge::Failure> StorageService::execute(const Json& args) {
+  return onFreeConnection<std::expected<ExecuteResult, bridge::Failure>>(
       args, [](Connection& connection, const Statement& statement) {
         return executeQuery(connection, statement.query, *statement.values);
       });
@@ -121,14 +114,13 @@ bridge::Written StorageService::select(const Json& args, std::string& out) {
 }
 
 bridge::Reply StorageService::close(const Json& args) {
-  const bool named = args.is_object() && args.contains("db") && !args["db"].is_null();
-  if (!named) {
+  auto db = bridge::optionalString(args, "db");
+  if (!db) return std::unexpected(db.error());
+  if (!*db) {
     closeAll();
     return true;
   }
-  auto db = stringArgument(args, "db");
-  if (!db) return std::unexpected(db.error());
-  auto pool = registeredPool(*db);
+  auto pool = registeredPool(**db);
   if (!pool) return std::unexpected(pool.error());
   (*pool)->close();
   return true;
@@ -143,10 +135,11 @@ void StorageService::closeAll() {
   for (const auto& pool : pools) pool->close();
 }
 
-std::expected<std::shared_ptr<ConnectionPool>, std::string> StorageService::registeredPool(std::string_view db) const {
+std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> StorageService::registeredPool(
+    std::string_view db) const {
   std::shared_lock reading(registryMutex_);
   auto found = pools_.find(db);
-  if (found == pools_.end()) return std::unexpected(notLoaded(db));
+  if (found == pools_.end()) return notLoaded(db);
   return found->second;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/bridge/service.h"
+#include "bridge/service.h"
 #include "storage/config_folder.h"
 #include "storage/connection_pool.h"
 #include "storage/migration.h"
@@ -19,7 +19,7 @@ namespace nubo::storage {
 
 // The host service through which the UI reads and writes its SQLite databases. The UI loads a
 // database by name ("sqlite:nubo.db"), then sends SQL texts with positional values and gets
-// row counts or rows back as JSON. Every failure answers with an error text. All operations
+// row counts or rows back as JSON. Every failure answers with its code and error text. All operations
 // may be called from several threads at once.
 class StorageService {
  public:
@@ -36,7 +36,7 @@ class StorageService {
 
   // {db, query, values}: answers rowsAffected and lastInsertId, which cross to the page as
   // [rowsAffected, lastInsertId].
-  std::expected<ExecuteResult, std::string> execute(const bridge::Json& args);
+  std::expected<ExecuteResult, bridge::Failure> execute(const bridge::Json& args);
 
   // {db, query, values}: answers the list of result rows, each an object keyed by column name,
   // written to `out` as JSON text straight from the statement's columns.
@@ -49,7 +49,7 @@ class StorageService {
   void closeAll();
 
  private:
-  std::expected<std::shared_ptr<ConnectionPool>, std::string> registeredPool(std::string_view db) const;
+  std::expected<std::shared_ptr<ConnectionPool>, bridge::Failure> registeredPool(std::string_view db) const;
   template <typename Answer, typename Run>
   Answer onFreeConnection(const bridge::Json& args, Run run) const;
   std::optional<std::vector<Migration>> takePendingMigrations(std::string_view db);

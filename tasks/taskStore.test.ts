@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { bridgeError } from "../bridge/testing/bridgeError";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
 import type { Invoker } from "../storage/database";
 import { failing, recording } from "../storage/testing/invokers";
@@ -51,7 +52,7 @@ describe("TaskStore.fetchAll", () => {
 
   it("lets a failed read pass and keeps the empty state, writing nothing", async () => {
     const { store, preferences } = storeOverSqlite({
-      wrap: (invoke) => failing(invoke, (c) => c.operation === "load", "Couldn't create app config dir"),
+      wrap: (invoke) => failing(invoke, (c) => c.operation === "load", bridgeError("Couldn't create app config dir", "failed")),
     });
     await expect(store.fetchAll()).rejects.toThrow("Couldn't create app config dir");
     expect(store.getState().taskList).toEqual([]);

@@ -1,5 +1,6 @@
 import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } from "vitest";
+import { bridgeError } from "../bridge/testing/bridgeError";
 import type { Invoker } from "../storage/database";
 import { failing } from "../storage/testing/invokers";
 import { randomAction, randomTree } from "./testing/arbitraries";
@@ -9,6 +10,8 @@ import { seed, type StoreOverSqlite, storeOverSqlite, writtenFields } from "./te
 const SAMPLE_1 = "249727cd-d71e-4c69-8359-a9d0226f6a76";
 const SAMPLE_2 = "3677d385-c25c-4dc3-bdc3-f2e6523dd57d";
 const SAMPLE_CHILD = "cb15e08c-2133-43e9-98cd-d21c80a65f5c";
+
+const databaseLocked = bridgeError("error returned from database: (code: 5) database is locked", "sqlite", 5);
 
 let errors: MockInstance<typeof console.error>;
 beforeEach(() => {
@@ -67,7 +70,7 @@ describe("the sync to the database", () => {
         failing(
           invoke,
           (call) => isWrite(call.operation) && failures-- > 0,
-          "error returned from database: (code: 5) database is locked",
+          databaseLocked,
         ),
     });
     await store.fetchAll();
@@ -75,7 +78,7 @@ describe("the sync to the database", () => {
     await store.synced();
     expect(errors).toHaveBeenCalledWith(
       "Failed to sync task list to DB:",
-      new Error("error returned from database: (code: 5) database is locked"),
+      databaseLocked,
     );
     const title = () => tableRows().find((row) => row.id === SAMPLE_1)?.title;
     expect(title()).toBe("サンプルタスク1");
@@ -200,7 +203,7 @@ describe("a failed write never holds back the writes after it", () => {
     expect(errors).toHaveBeenCalledWith(
       "Set aside a task change the database refuses:",
       { kind: "update", taskId: SAMPLE_2, fields: { title: "拒否" } },
-      new Error("error returned from database: (code: 1811) this title is refused"),
+      bridgeError("error returned from database: (code: 1811) this title is refused", "sqlite", 1811),
     );
     // Sent once per record, not again with every later sync.
     expect(errors.mock.calls.filter(([message]) => message !== "Failed to sync task list to DB:")).toHaveLength(2);
@@ -254,7 +257,7 @@ describe("a failed write never holds back the writes after it", () => {
         failing(
           invoke,
           (call) => isWrite(call.operation) && Date.now() < lockedUntil,
-          "error returned from database: (code: 5) database is locked",
+          databaseLocked,
         ),
     });
     const writes = logWrites(service);

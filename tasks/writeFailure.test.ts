@@ -1,54 +1,65 @@
 import { describe, expect, it } from "vitest";
+import { bridgeError } from "../bridge/testing/bridgeError";
 import { classifyWriteFailure, type WriteFailure } from "./writeFailure";
 
+const sqlite = (code: number, message: string) =>
+  bridgeError(`error returned from database: (code: ${code}) ${message}`, "sqlite", code);
+
 describe("telling a passing write failure from a lasting one", () => {
-  it.each<{ error: string; statement: "insert" | "update" | "delete"; failure: WriteFailure }>([
-    { error: "error returned from database: (code: 5) database is locked", statement: "update", failure: "passing" },
-    { error: "error returned from database: (code: 517) database is locked", statement: "insert", failure: "passing" },
+  it.each<{ error: Error; statement: "insert" | "update" | "delete"; failure: WriteFailure }>([
+    { error: sqlite(5, "database is locked"), statement: "update", failure: "passing" },
+    { error: sqlite(517, "database is locked"), statement: "insert", failure: "passing" },
+    { error: sqlite(6, "database table is locked"), statement: "delete", failure: "passing" },
+    { error: sqlite(10, "disk I/O error"), statement: "update", failure: "passing" },
+    { error: sqlite(13, "database or disk is full"), statement: "update", failure: "passing" },
+    { error: sqlite(8, "attempt to write a readonly database"), statement: "update", failure: "passing" },
     {
-      error: "error returned from database: (code: 6) database table is locked",
+      error: bridgeError("pool timed out while waiting for an open connection", "failed"),
+      statement: "update",
+      failure: "passing",
+    },
+    { error: bridgeError("database sqlite:nubo.db not loaded", "failed"), statement: "insert", failure: "passing" },
+    {
+      error: bridgeError("request refused: only the Nubo page may call the host", "refused"),
+      statement: "insert",
+      failure: "passing",
+    },
+    { error: sqlite(1555, "UNIQUE constraint failed: tasks.id"), statement: "insert", failure: "alreadyInserted" },
+    { error: sqlite(1555, "UNIQUE constraint failed: tasks.id"), statement: "update", failure: "lasting" },
+    { error: sqlite(1299, "NOT NULL constraint failed: tasks.title"), statement: "insert", failure: "lasting" },
+    { error: sqlite(1811, "refused"), statement: "update", failure: "lasting" },
+    { error: sqlite(18, "string or blob too big"), statement: "update", failure: "lasting" },
+    { error: sqlite(1, "no such column: title"), statement: "update", failure: "lasting" },
+    {
+      error: bridgeError("malformed request: the arguments are not an object", "malformedRequest"),
+      statement: "update",
+      failure: "lasting",
+    },
+    {
+      error: bridgeError("request not sent: Do not know how to serialize a BigInt", "malformedRequest"),
+      statement: "update",
+      failure: "lasting",
+    },
+    {
+      error: bridgeError("encountered unexpected or invalid data: unsupported SQL parameter format: :x", "invalidValue"),
+      statement: "insert",
+      failure: "lasting",
+    },
+    {
+      error: bridgeError("invalid arguments: `query` must be a text", "invalidArgument"),
       statement: "delete",
-      failure: "passing",
-    },
-    { error: "error returned from database: (code: 10) disk I/O error", statement: "update", failure: "passing" },
-    {
-      error: "error returned from database: (code: 13) database or disk is full",
-      statement: "update",
-      failure: "passing",
-    },
-    {
-      error: "error returned from database: (code: 8) attempt to write a readonly database",
-      statement: "update",
-      failure: "passing",
-    },
-    { error: "pool timed out while waiting for an open connection", statement: "update", failure: "passing" },
-    { error: "database sqlite:nubo.db not loaded", statement: "insert", failure: "passing" },
-    { error: "request refused: only the Nubo page may call the host", statement: "insert", failure: "passing" },
-    {
-      error: "error returned from database: (code: 1555) UNIQUE constraint failed: tasks.id",
-      statement: "insert",
-      failure: "alreadyInserted",
-    },
-    {
-      error: "error returned from database: (code: 1555) UNIQUE constraint failed: tasks.id",
-      statement: "update",
       failure: "lasting",
     },
+    // Only the code counts: a reworded text decides nothing, and a text without a code is
+    // nothing the host said.
+    { error: bridgeError("locked, try later", "sqlite", 5), statement: "update", failure: "passing" },
+    { error: bridgeError("the database is busy", "sqlite", 1299), statement: "update", failure: "lasting" },
     {
-      error: "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title",
-      statement: "insert",
-      failure: "lasting",
-    },
-    { error: "error returned from database: (code: 1811) refused", statement: "update", failure: "lasting" },
-    {
-      error: "error returned from database: (code: 18) string or blob too big",
+      error: new Error("error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title"),
       statement: "update",
-      failure: "lasting",
+      failure: "passing",
     },
-    { error: "error returned from database: (code: 1) no such column: title", statement: "update", failure: "lasting" },
-    { error: "malformed request: the arguments are not an object", statement: "update", failure: "lasting" },
-    { error: "request not sent: Do not know how to serialize a BigInt", statement: "update", failure: "lasting" },
-  ])("$error ($statement): $failure", ({ error, statement, failure }) => {
-    expect(classifyWriteFailure(new Error(error), statement)).toBe(failure);
+  ])("$error.message ($statement): $failure", ({ error, statement, failure }) => {
+    expect(classifyWriteFailure(error, statement)).toBe(failure);
   });
 });

@@ -1,4 +1,4 @@
-import { invoke } from "../host/bridge";
+import { invoke } from "../bridge/client";
 
 // The one player of the embedded chime, made when the UI loads and reused for every alert.
 // GStreamer cannot read the app's own URL scheme, so the clip is fetched once and played from

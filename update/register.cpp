@@ -1,56 +1,35 @@
 #include "register.h"
 
-#include <fmt/format.h>
+#include "bridge/arguments.h"
 
 namespace nubo::update {
 namespace {
 
 using bridge::Call;
+using bridge::Failure;
+using bridge::FailureCode;
 using bridge::Json;
 using bridge::Reply;
 
-std::unexpected<std::string> badArgument(std::string_view name, std::string_view expected) {
-  return std::unexpected(fmt::format("invalid arguments: `{}` must be {}", name, expected));
-}
+std::unexpected<Failure> failed(std::string text) { return bridge::fail(FailureCode::failed, std::move(text)); }
 
-const Json* argument(const Json& args, std::string_view name) {
-  if (!args.is_object()) return nullptr;
-  auto it = args.find(name);
-  return it == args.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::expected<std::int64_t, std::string> readHandle(const Json& args, std::string_view name) {
-  const Json* value = argument(args, name);
-  if (!value || !value->is_number_integer()) return badArgument(name, "a handle number");
-  return value->get<std::int64_t>();
-}
-
-std::expected<CheckOptions, std::string> readCheckOptions(const Json& args) {
-  if (!args.is_null() && !args.is_object()) return std::unexpected("invalid arguments: expected an object");
+std::expected<CheckOptions, Failure> readCheckOptions(const Json& args) {
   CheckOptions options;
-  if (const Json* headers = argument(args, "headers")) {
-    if (!headers->is_object()) return badArgument("headers", "an object of texts");
-    for (const auto& [name, value] : headers->items()) {
-      if (!value.is_string()) return badArgument("headers", "an object of texts");
-      options.request.headers.emplace_back(name, value.get<std::string>());
-    }
-  }
-  if (const Json* timeout = argument(args, "timeout")) {
-    if (!timeout->is_number_unsigned()) return badArgument("timeout", "a whole number of milliseconds");
-    options.request.timeoutMs = timeout->get<long>();
-  }
-  if (const Json* proxy = argument(args, "proxy")) {
-    if (!proxy->is_string()) return badArgument("proxy", "a URL text");
-    options.request.proxy = proxy->get<std::string>();
-  }
-  if (const Json* target = argument(args, "target")) {
-    if (!target->is_string()) return badArgument("target", "a text");
-    options.target = target->get<std::string>();
-  }
-  if (const Json* allow = argument(args, "allowDowngrades")) {
-    if (!allow->is_boolean()) return badArgument("allowDowngrades", "true or false");
-    options.allowDowngrades = allow->get<bool>();
-  }
+  auto headers = bridge::optionalTextObject(args, "headers");
+  if (!headers) return std::unexpected(std::move(headers.error()));
+  if (*headers) options.request.headers = std::move(**headers);
+  auto timeout = bridge::optionalUnsigned(args, "timeout");
+  if (!timeout) return std::unexpected(std::move(timeout.error()));
+  if (*timeout) options.request.timeoutMs = static_cast<long>(**timeout);
+  auto proxy = bridge::optionalString(args, "proxy");
+  if (!proxy) return std::unexpected(std::move(proxy.error()));
+  if (*proxy) options.request.proxy = std::string(**proxy);
+  auto target = bridge::optionalString(args, "target");
+  if (!target) return std::unexpected(std::move(target.error()));
+  if (*target) options.target = std::string(**target);
+  auto allowDowngrades = bridge::optionalBool(args, "allowDowngrades");
+  if (!allowDowngrades) return std::unexpected(std::move(allowDowngrades.error()));
+  if (*allowDowngrades) options.allowDowngrades = **allowDowngrades;
   return options;
 }
 
@@ -70,27 +49,26 @@ Reply check(Updater& updater, const Call& call) {
   auto options = readCheckOptions(call.args);
   if (!options) return std::unexpected(options.error());
   auto found = updater.check(*options);
-  if (!found) return std::unexpected(found.error());
+  if (!found) return failed(found.error());
   return *found ? describe(**found) : Json();
 }
 
 Reply download(Updater& updater, const Call& call) {
-  auto rid = readHandle(call.args, "rid");
+  auto rid = bridge::requireInteger(call.args, "rid");
   if (!rid) return std::unexpected(rid.error());
-  const Json* channel = argument(call.args, "onEvent");
-  if (!channel || !channel->is_string()) return badArgument("onEvent", "a channel text");
-  std::string name = channel->get<std::string>();
-  auto fileRid = updater.download(*rid, [&](Json event) { call.emit(name, std::move(event)); });
-  if (!fileRid) return std::unexpected(fileRid.error());
+  auto channel = bridge::requireString(call.args, "onEvent");
+  if (!channel) return std::unexpected(channel.error());
+  auto fileRid = updater.download(*rid, [&](Json event) { call.emit(*channel, std::move(event)); });
+  if (!fileRid) return failed(fileRid.error());
   return Json{{"fileRid", *fileRid}};
 }
 
 Reply install(Updater& updater, const Call& call) {
-  auto rid = readHandle(call.args, "rid");
+  auto rid = bridge::requireInteger(call.args, "rid");
   if (!rid) return std::unexpected(rid.error());
-  auto fileRid = readHandle(call.args, "fileRid");
+  auto fileRid = bridge::requireInteger(call.args, "fileRid");
   if (!fileRid) return std::unexpected(fileRid.error());
-  if (auto installed = updater.install(*rid, *fileRid); !installed) return std::unexpected(installed.error());
+  if (auto installed = updater.install(*rid, *fileRid); !installed) return failed(installed.error());
   return Json();
 }
 
@@ -101,7 +79,7 @@ void registerUpdater(bridge::Router& router, Updater& updater) {
   const std::pair<const char*, Operation> operations[] = {{"check", check}, {"download", download}, {"install", install}};
   for (const auto& [name, operation] : operations) {
     router.add("updater", name, [&updater, operation](const Call& call) -> Reply {
-      if (const auto& error = updater.startupError()) return std::unexpected(*error);
+      if (const auto& error = updater.startupError()) return failed(*error);
       return operation(updater, call);
     });
   }

@@ -1,4 +1,4 @@
-import { type JsonValue, invoke, listen } from "../host/bridge";
+import { type JsonValue, invoke, listen } from "../bridge/client";
 
 // One progress event of a download, as the host sends it.
 export type DownloadEvent =

@@ -1,5 +1,6 @@
 #include "window_services.h"
 
+#include "bridge/arguments.h"
 #include "host/app/identity.h"
 
 namespace nubo::app {
@@ -9,7 +10,9 @@ void WindowServices::registerOn(bridge::Router& router) {
   router.add(
       "window", "holdCloseRequests",
       [this](const bridge::Call& call) -> bridge::Reply {
-        if (window_) window_->holdCloseRequests(call.args.value("hold", true));
+        auto hold = bridge::optionalBool(call.args, "hold");
+        if (!hold) return std::unexpected(std::move(hold.error()));
+        if (window_) window_->holdCloseRequests(hold->value_or(true));
         return nullptr;
       },
       bridge::Runs::onMainThread);

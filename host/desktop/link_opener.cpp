@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include "bridge/arguments.h"
 #include "host/platform/gobject_ptr.h"
 
 namespace nubo::desktop {
@@ -20,13 +21,16 @@ bool isAllowedLink(std::string_view url) {
 namespace {
 
 bridge::Reply openUrl(const bridge::Call& call) {
-  const auto url = call.args.value("url", std::string{});
-  if (!isAllowedLink(url)) return std::unexpected("Not allowed to open url " + url);
+  auto url = bridge::requireString(call.args, "url");
+  if (!url) return std::unexpected(std::move(url.error()));
+  if (!isAllowedLink(*url)) {
+    return bridge::fail(bridge::FailureCode::invalidArgument, "Not allowed to open url " + std::string(*url));
+  }
   GError* raw = nullptr;
   // Starting the handler does not wait for it: the launcher returns once it is spawned.
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &raw)) {
+  if (!g_app_info_launch_default_for_uri(std::string(*url).c_str(), nullptr, &raw)) {
     platform::GErrorPtr error(raw);
-    return std::unexpected(std::string(error->message));
+    return bridge::fail(bridge::FailureCode::failed, error->message);
   }
   return nullptr;
 }

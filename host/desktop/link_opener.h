@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "host/bridge/router.h"
+#include "bridge/router.h"
 
 namespace nubo::desktop {
 

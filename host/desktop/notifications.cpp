@@ -5,6 +5,7 @@
 
 #include <libnotify/notify.h>
 
+#include "bridge/arguments.h"
 #include "host/app/identity.h"
 #include "host/platform/gobject_ptr.h"
 
@@ -25,10 +26,22 @@ void show(const std::string& title, const std::string& body) {
   notify_notification_show(notification.get(), nullptr);
 }
 
-std::string textMember(const bridge::Json& object, const char* name) {
-  if (!object.is_object()) return {};
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+struct Shown {
+  std::string title;
+  std::string body;
+};
+
+// {options: {title?, body?}}: what the page's `new Notification(title, options)` was given.
+std::expected<Shown, bridge::Failure> readNotification(const bridge::Json& args) {
+  static const bridge::Json kNoOptions = bridge::Json::object();
+  auto options = bridge::optionalObject(args, "options");
+  if (!options) return std::unexpected(std::move(options.error()));
+  const bridge::Json& given = *options ? **options : kNoOptions;
+  auto title = bridge::optionalString(given, "title");
+  if (!title) return std::unexpected(std::move(title.error()));
+  auto body = bridge::optionalString(given, "body");
+  if (!body) return std::unexpected(std::move(body.error()));
+  return Shown{std::string(title->value_or("")), std::string(body->value_or(""))};
 }
 
 }  // namespace
@@ -37,8 +50,9 @@ void registerNotifications(bridge::Router& router, bridge::WorkerPool& backgroun
   router.add("notifications", "isPermissionGranted", [](const bridge::Call&) -> bridge::Reply { return true; });
   router.add("notifications", "requestPermission", [](const bridge::Call&) -> bridge::Reply { return "granted"; });
   router.add("notifications", "notify", [&background](const bridge::Call& call) -> bridge::Reply {
-    const auto& options = call.args.contains("options") ? call.args["options"] : bridge::Json::object();
-    background.post([title = textMember(options, "title"), body = textMember(options, "body")] { show(title, body); });
+    auto shown = readNotification(call.args);
+    if (!shown) return std::unexpected(std::move(shown.error()));
+    background.post([shown = std::move(*shown)] { show(shown.title, shown.body); });
     return nullptr;
   });
 }

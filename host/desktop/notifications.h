@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/bridge/router.h"
-#include "host/bridge/worker_pool.h"
+#include "bridge/router.h"
+#include "bridge/worker_pool.h"
 
 namespace nubo::desktop {
 

@@ -8,6 +8,17 @@
   const token = "__BRIDGE_TOKEN__";
   const listeners = new Map();
 
+  // A failed request: the message is the host's error text as it stands, `code` says what
+  // kind of failure it is, and a SQLite failure carries SQLite's extended result code.
+  class BridgeError extends Error {
+    constructor(message, code, sqliteCode) {
+      super(message);
+      this.name = "BridgeError";
+      this.code = code;
+      if (sqliteCode !== undefined) this.sqliteCode = sqliteCode;
+    }
+  }
+
   // Requests and answers cross as JSON text. JSON.stringify writes every string the page can
   // hold (a lone surrogate as an escape the host reads as U+FFFD), and JSON.parse keeps the
   // member order of the host's objects, which the web view would not keep for an object.
@@ -16,11 +27,11 @@
     try {
       text = JSON.stringify(args ?? {});
     } catch (error) {
-      return Promise.reject(new Error(`request not sent: ${error.message}`));
+      return Promise.reject(new BridgeError(`request not sent: ${error.message}`, "malformedRequest"));
     }
     return handler.postMessage({ token, service, operation, args: text }).then((answer) => {
       const reply = JSON.parse(answer);
-      if (!reply.ok) throw new Error(reply.error);
+      if (!reply.ok) throw new BridgeError(reply.error, reply.code, reply.sqliteCode);
       return reply.value;
     });
   };

@@ -27,7 +27,8 @@ TEST(LinkOpener, RefusesOtherSchemesWithTheAddressInTheText) {
   const nubo::bridge::EmitEvent emit = [](std::string_view, nubo::bridge::Json) {};
   auto reply = route->handler({args, emit});
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), "Not allowed to open url ftp://x");
+  EXPECT_EQ(reply.error().text, "Not allowed to open url ftp://x");
+  EXPECT_EQ(reply.error().code, nubo::bridge::FailureCode::invalidArgument);
 }
 
 }  // namespace

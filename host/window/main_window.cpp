@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "host/app/identity.h"
-#include "host/bridge/answer.h"
-#include "host/bridge/json_reader.h"
+#include "bridge/answer.h"
+#include "bridge/request_arguments.h"
 #include "host/desktop/page_script.h"
 #include "host/window/app_origin.h"
 #include "host/window/navigation_policy.h"
@@ -60,8 +60,8 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::str
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
-void refuse(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& error) {
-  answer(reply, context, bridge::answerDocument(bridge::Reply(std::unexpected(error))));
+void refuse(WebKitScriptMessageReply* reply, JSCContext* context, const bridge::Failure& failure) {
+  answer(reply, context, bridge::answerDocument(failure));
 }
 
 std::optional<std::string> textProperty(JSCValue* object, const char* name) {
@@ -81,16 +81,16 @@ struct Request {
   bridge::Json args;
 };
 
-std::expected<Request, std::string> readRequest(JSCValue* message) {
+std::expected<Request, bridge::Failure> readRequest(JSCValue* message) {
   auto service = textProperty(message, "service");
   auto operation = textProperty(message, "operation");
   auto argsText = textProperty(message, "args");
   if (!service || !operation || !argsText) {
-    return std::unexpected(std::string("malformed request: service, operation and args must be texts"));
+    return bridge::fail(bridge::FailureCode::malformedRequest,
+                        "malformed request: service, operation and args must be texts");
   }
-  auto args = bridge::readJson(*argsText);
-  if (!args) return std::unexpected("malformed request: the arguments are not JSON: " + args.error());
-  if (!args->is_object()) return std::unexpected(std::string("malformed request: the arguments are not an object"));
+  auto args = bridge::readRequestArguments(*argsText);
+  if (!args) return std::unexpected(std::move(args.error()));
   return Request{std::move(*service), std::move(*operation), std::move(*args)};
 }
 
@@ -183,7 +183,7 @@ gboolean MainWindow::onMessage(WebKitUserContentManager*, JSCValue* message, Web
   const bool fromOurPage =
       self->view_ && self->pageIsOurs() && textProperty(message, "token") == std::optional(self->bridgeToken_);
   if (!fromOurPage) {
-    refuse(reply, context, kRefused);
+    refuse(reply, context, bridge::Failure{bridge::FailureCode::refused, kRefused, std::nullopt});
     return TRUE;
   }
   auto request = readRequest(message);

@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "host/bridge/dispatcher.h"
+#include "bridge/dispatcher.h"
 #include "host/desktop/color_scheme.h"
 #include "host/platform/gobject_ptr.h"
 #include "host/resources/table.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/bridge/router.h"
+#include "bridge/router.h"
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/row_json_writer.h"
@@ -76,7 +76,7 @@ class BenchDatabase {
  private:
   template <typename Answer>
   static void check(const Answer& answer) {
-    if (!answer) throw std::runtime_error(answer.error());
+    if (!answer) throw std::runtime_error(answer.error().text);
   }
 
   std::filesystem::path folder_;

@@ -2,6 +2,7 @@
 // value rules and the same migration files, over an in-memory better-sqlite3 database.
 import { readdirSync, readFileSync } from "node:fs";
 import BetterSqlite3 from "better-sqlite3";
+import { bridgeError } from "../../bridge/testing/bridgeError";
 import type { Invoker } from "../database";
 
 const MIGRATIONS_DIR = new URL("../migrations/", import.meta.url);
@@ -47,7 +48,7 @@ function scan(sql: string): Segment[] {
 }
 
 function invalid(message: string): Error {
-  return new Error(`encountered unexpected or invalid data: ${message}`);
+  return bridgeError(`encountered unexpected or invalid data: ${message}`, "invalidValue");
 }
 
 // `$N` and `?N` take the N-th value however often they appear; bare `?` take the values in
@@ -107,10 +108,13 @@ const RESULT_CODES: Record<string, number> = {
   SQLITE_CONSTRAINT_TRIGGER: 1811,
 };
 
+// A code missing from the table still fails, but as nothing the sync could classify.
 function databaseError(error: unknown): Error {
   const name = String((error as { code?: unknown }).code);
   const message = error instanceof Error ? error.message : String(error);
-  return new Error(`error returned from database: (code: ${String(RESULT_CODES[name] ?? name)}) ${message}`);
+  const code = RESULT_CODES[name];
+  const text = `error returned from database: (code: ${String(code ?? name)}) ${message}`;
+  return code === undefined ? bridgeError(text, "failed") : bridgeError(text, "sqlite", code);
 }
 
 const DQS_FALLBACK = /^no such column: "(.*)" - should this be a string literal in single-quotes\?/;
@@ -128,19 +132,19 @@ export class SqliteTestService {
   /** The service's operations, shaped like the bridge's `invoke`. */
   readonly invoke: Invoker = async (service, operation, args) => {
     await Promise.resolve();
-    if (service !== "storage") throw new Error(`unknown service ${service}`);
+    if (service !== "storage") throw bridgeError(`unknown service ${service}`, "unknownCommand");
     const db = String(args.db);
     if (operation === "load") return this._load(db);
-    if (!this._loaded.has(db)) throw new Error(`database ${db} not loaded`);
+    if (!this._loaded.has(db)) throw bridgeError(`database ${db} not loaded`, "failed");
     const query = String(args.query);
     const values = (args.values ?? []) as unknown[];
     if (operation === "execute") return this._execute(query, values);
     if (operation === "select") return this._select(query, values);
-    throw new Error(`unknown operation ${operation}`);
+    throw bridgeError(`unknown operation ${operation}`, "unknownCommand");
   };
 
   private _load(db: string): string {
-    if (!db.startsWith("sqlite:")) throw new Error(`invalid connection url: ${db}`);
+    if (!db.startsWith("sqlite:")) throw bridgeError(`invalid connection url: ${db}`, "invalidArgument");
     this._loaded.add(db);
     return db;
   }

@@ -21,9 +21,9 @@ class StorageBinding : public ServiceTest {
   std::pair<Json, std::string> storeAndReadBack(const std::string& column, const Json& value) {
     EXPECT_TRUE(execute("DELETE FROM probe"));
     auto inserted = execute("INSERT INTO probe (" + column + ") VALUES ($1)", Json::array({value}));
-    if (!inserted) return {nullptr, inserted.error()};
+    if (!inserted) return {nullptr, inserted.error().text};
     auto rows = select("SELECT " + column + " AS v, typeof(" + column + ") AS t FROM probe");
-    if (!rows) return {nullptr, rows.error()};
+    if (!rows) return {nullptr, rows.error().text};
     return {(*rows)[0]["v"], (*rows)[0]["t"].get<std::string>()};
   }
 };
@@ -39,9 +39,9 @@ TEST_F(StorageBinding, ElapsedTimeKeepsFractionsAndWholeNumbers) {
     values[3] = elapsed;
     ASSERT_TRUE(execute("DELETE FROM task_histories"));
     auto inserted = execute(insert, values);
-    ASSERT_TRUE(inserted) << inserted.error();
+    ASSERT_TRUE(inserted) << inserted.error().text;
     auto rows = select("SELECT elapsed_time, typeof(elapsed_time) AS kind FROM task_histories");
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().text;
     EXPECT_EQ((*rows)[0]["elapsed_time"].dump(), elapsed.dump());
     EXPECT_EQ((*rows)[0]["kind"], elapsed.is_number_integer() ? "integer" : "real");
   }
@@ -109,14 +109,14 @@ TEST_F(StorageBinding, ParametersTakeValuesByNumber) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     auto rows = select(c.query, c.values);
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().text;
     EXPECT_EQ(*rows, Json::array({c.row}));
   }
 }
 
 TEST_F(StorageBinding, BareParametersCountOnAcrossStatementsOfOneText) {
   auto done = execute("INSERT INTO probe (t) VALUES (?); INSERT INTO probe (t) VALUES (?)", {"one", "two"});
-  ASSERT_TRUE(done) << done.error();
+  ASSERT_TRUE(done) << done.error().text;
   EXPECT_EQ((*done)[0], 2);
   EXPECT_EQ(*select("SELECT t FROM probe ORDER BY rowid"), Json::parse(R"([{"t":"one"},{"t":"two"}])"));
 }
@@ -124,7 +124,7 @@ TEST_F(StorageBinding, BareParametersCountOnAcrossStatementsOfOneText) {
 TEST_F(StorageBinding, MissingValueLeavesParameterNullForTheConstraint) {
   auto inserted = execute("INSERT INTO tasks (id, position, title) VALUES ($1, $2, $3)", {"t1", "a0"});
   ASSERT_FALSE(inserted);
-  EXPECT_EQ(inserted.error(), "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
+  EXPECT_EQ(inserted.error().text, "error returned from database: (code: 1299) NOT NULL constraint failed: tasks.title");
   EXPECT_EQ(*select("SELECT count(*) AS n FROM tasks WHERE id = 't1'"), Json::parse(R"([{"n":0}])"));
 }
 
@@ -142,7 +142,7 @@ TEST_F(StorageBinding, ParametersOfOtherFormsAreRefused) {
     SCOPED_TRACE(query);
     for (const auto& reply : {select(query, {1, 2}), execute(query, {1, 2})}) {
       ASSERT_FALSE(reply);
-      EXPECT_EQ(reply.error(), error);
+      EXPECT_EQ(reply.error().text, error);
     }
   }
 }
@@ -180,7 +180,7 @@ TEST_F(StorageBinding, RowValuesFollowTheStorageClassOfEachValue) {
   for (const auto& [query, expected] : cases) {
     SCOPED_TRACE(query);
     auto rows = selectText(service_, statementArgs("sqlite:nubo.db", query));
-    ASSERT_TRUE(rows) << rows.error();
+    ASSERT_TRUE(rows) << rows.error().text;
     EXPECT_EQ(*rows, R"([{"v":)" + expected.dump() + "}]");
   }
 }
@@ -216,7 +216,7 @@ TEST_F(StorageBinding, CountsAnswerWhatTheStatementsChanged) {
   for (const auto& [query, rowsAffected] : cases) {
     SCOPED_TRACE(query);
     auto done = execute(query);
-    ASSERT_TRUE(done) << done.error();
+    ASSERT_TRUE(done) << done.error().text;
     EXPECT_EQ((*done)[0], rowsAffected);
   }
   auto inserted = execute("INSERT INTO probe (i) VALUES (10)");

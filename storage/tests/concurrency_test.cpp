@@ -32,9 +32,9 @@ TEST_F(StorageConcurrency, TenStatementsInFlightAreAllAnswered) {
         auto inserted = execute("INSERT INTO hits VALUES ($1, $2)", {worker, round});
         auto read = select("SELECT count(*) AS n FROM hits WHERE worker = $1", {worker});
         if (!inserted)
-          failures[worker] = inserted.error();
+          failures[worker] = inserted.error().text;
         else if (!read)
-          failures[worker] = read.error();
+          failures[worker] = read.error().text;
         else if ((*read)[0]["n"] != round + 1)
           failures[worker] = "lost a write: " + read->dump();
       }
@@ -56,12 +56,12 @@ TEST_F(StorageConcurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
       start.arrive_and_wait();
       auto loaded = service.load(loadArgs("sqlite:nubo.db"));
       if (!loaded) {
-        answers[which] = loaded.error();
+        answers[which] = loaded.error().text;
         return;
       }
       // What the UI does as soon as its load answers.
       auto tasks = selectText(service, statementArgs("sqlite:nubo.db", "SELECT count(*) AS n FROM tasks"));
-      answers[which] = tasks ? *tasks : tasks.error();
+      answers[which] = tasks ? *tasks : tasks.error().text;
     };
     std::thread first(startUp, 0);
     std::thread second(startUp, 1);
@@ -97,12 +97,12 @@ TEST_F(StorageConcurrency, WriterWaitsFiveSecondsForTheLockThenFails) {
   releaseLater.join();
 
   ASSERT_FALSE(blocked);
-  EXPECT_EQ(blocked.error(), "error returned from database: (code: 5) database is locked");
+  EXPECT_EQ(blocked.error().text, "error returned from database: (code: 5) database is locked");
   EXPECT_TRUE(failedWhileHeld);
   EXPECT_GE(waited, 4500ms) << "the busy timeout was not waited for";
 
   auto next = execute("UPDATE tasks SET today = 1");
-  ASSERT_TRUE(next) << next.error();
+  ASSERT_TRUE(next) << next.error().text;
   EXPECT_EQ((*next)[0], 3);
 }
 

@@ -23,7 +23,7 @@ TEST_F(StorageFaults, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
 
   auto loaded = load();
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "error returned from database: (code: 26) file is not a database");
+  EXPECT_EQ(loaded.error().text, "error returned from database: (code: 26) file is not a database");
   EXPECT_EQ(fileBytes(databaseFile()), content);
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "nubo.db-wal"));
 }

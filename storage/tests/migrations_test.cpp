@@ -60,7 +60,7 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
   service.addPendingMigrations("sqlite:nubo.db", appMigrations());
 
   auto loaded = service.load(loadArgs("sqlite:nubo.db"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().text;
   EXPECT_EQ(*loaded, "sqlite:nubo.db");
 
   RawDatabase db(folder / "nubo.db");
@@ -82,7 +82,7 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
 
   auto tasks = selectParsed(service, statementArgs(
       "sqlite:nubo.db", "SELECT id, parent_id, position, title, done_at, today FROM tasks ORDER BY title"));
-  ASSERT_TRUE(tasks) << tasks.error();
+  ASSERT_TRUE(tasks) << tasks.error().text;
   EXPECT_EQ(*tasks, Json::parse(R"([
     {"id": "249727cd-d71e-4c69-8359-a9d0226f6a76", "parent_id": null, "position": "a0", "title": "サンプルタスク1", "done_at": null, "today": 0},
     {"id": "3677d385-c25c-4dc3-bdc3-f2e6523dd57d", "parent_id": null, "position": "a1", "title": "サンプルタスク2", "done_at": null, "today": 0},
@@ -110,7 +110,7 @@ TEST_F(StorageFirstLoad, NextStartOnlyChecksTheLedger) {
   StorageService nextStart(folderLookup(folder_.path()));
   nextStart.addPendingMigrations("sqlite:nubo.db", appMigrations());
   auto loaded = nextStart.load(loadArgs("sqlite:nubo.db"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().text;
 
   EXPECT_EQ(db.rows("SELECT * FROM _nubo_migrations ORDER BY version"), ledgerBefore);
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
@@ -137,7 +137,7 @@ TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
 
 TEST_F(StorageFirstLoad, OtherNameTextOpensWithoutMigrating) {
   auto loaded = service_.load(loadArgs("sqlite:./nubo.db"));
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.error().text;
   RawDatabase db(databaseFile());
   EXPECT_EQ(db.value("SELECT count(*) FROM sqlite_schema"), "0");
 
@@ -154,7 +154,7 @@ TEST_F(StorageFirstLoad, FailingMigrationLeavesNoTraceAndStopsTheRun) {
 
   auto loaded = service.load(loadArgs("sqlite:nubo.db"));
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(),
+  EXPECT_EQ(loaded.error().text,
             "while executing migration 2: error returned from database: (code: 1) no such table: missing");
 
   RawDatabase db(databaseFile());
@@ -189,7 +189,7 @@ TEST_P(LedgerCheck, RefusesTheLoadAndKeepsTheData) {
   nextStart.addPendingMigrations("sqlite:nubo.db", migrations);
   auto loaded = nextStart.load(loadArgs("sqlite:nubo.db"));
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), GetParam().error);
+  EXPECT_EQ(loaded.error().text, GetParam().error);
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
 

@@ -22,7 +22,7 @@ class StorageConnectionPool : public ::testing::Test {
 
   std::shared_ptr<ConnectionPool> open(PoolLimits limits) {
     auto pool = ConnectionPool::open(file_, limits);
-    EXPECT_TRUE(pool) << pool.error();
+    EXPECT_TRUE(pool) << pool.error().text;
     return pool ? *pool : nullptr;
   }
 
@@ -46,7 +46,7 @@ TEST_F(StorageConnectionPool, WaitsForAFreeConnectionUpToItsLimit) {
 
   auto timedOut = pool->acquire();
   ASSERT_FALSE(timedOut);
-  EXPECT_EQ(timedOut.error(), kPoolTimedOut);
+  EXPECT_EQ(timedOut.error().text, kPoolTimedOut);
 
   auto waiting = std::async(std::launch::async, [&] { return pool->acquire().has_value(); });
   ASSERT_EQ(waiting.wait_for(50ms), std::future_status::timeout);
@@ -96,7 +96,7 @@ TEST_F(StorageConnectionPool, CloseWaitsForConnectionsInUseAndRefusesLaterReques
   do {
     auto attempt = pool->acquire();
     ASSERT_FALSE(attempt);
-    refusal = attempt.error();
+    refusal = attempt.error().text;
   } while (refusal == kPoolTimedOut);
   EXPECT_EQ(refusal, kPoolClosed);
 
@@ -111,7 +111,7 @@ TEST_F(StorageConnectionPool, OpeningAFileThatIsNotADatabaseFails) {
   { std::ofstream(file_) << std::string(4096, 'x'); }
   auto pool = ConnectionPool::open(file_);
   ASSERT_FALSE(pool);
-  EXPECT_EQ(pool.error(), "error returned from database: (code: 26) file is not a database");
+  EXPECT_EQ(pool.error().text, "error returned from database: (code: 26) file is not a database");
 }
 
 }  // namespace

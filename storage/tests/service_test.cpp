@@ -12,7 +12,7 @@ namespace {
 
 void expectError(const bridge::Reply& reply, const std::string& error) {
   ASSERT_FALSE(reply) << reply->dump();
-  EXPECT_EQ(reply.error(), error);
+  EXPECT_EQ(reply.error().text, error);
 }
 
 class StorageRequests : public ServiceTest {};
@@ -32,15 +32,15 @@ TEST_F(StorageRequests, OnlySqliteNamesAreDatabases) {
 }
 
 TEST_F(StorageRequests, MalformedArgumentsAreRefused) {
-  expectError(service_.load(Json::object()), "argument db must be a string");
-  expectError(service_.load(Json{{"db", 3}}), "argument db must be a string");
+  expectError(service_.load(Json::object()), "invalid arguments: `db` must be a text");
+  expectError(service_.load(Json{{"db", 3}}), "invalid arguments: `db` must be a text");
   ASSERT_TRUE(load());
-  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "argument query must be a string");
+  expectError(selectParsed(service_, Json{{"db", "sqlite:nubo.db"}}), "invalid arguments: `query` must be a text");
   auto badValues = service_.execute(Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1"}, {"values", "1"}});
   ASSERT_FALSE(badValues);
-  EXPECT_EQ(badValues.error(), "argument values must be a list");
+  EXPECT_EQ(badValues.error().text, "invalid arguments: `values` must be a list");
   auto withoutValues = selectParsed(service_, Json{{"db", "sqlite:nubo.db"}, {"query", "SELECT 1 AS one"}});
-  ASSERT_TRUE(withoutValues) << withoutValues.error();
+  ASSERT_TRUE(withoutValues) << withoutValues.error().text;
   EXPECT_EQ(*withoutValues, Json::parse(R"([{"one":1}])"));
 }
 
@@ -154,7 +154,8 @@ TEST(StorageRegistration, OffersTheFourOperationsOnWorkers) {
   EXPECT_EQ(call("execute", statementArgs("sqlite:nubo.db", "CREATE TABLE t (x)")), R"({"ok":true,"value":[0,0]})");
   EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT 1 AS one")), R"({"ok":true,"value":[{"one":1}]})");
   EXPECT_EQ(call("select", statementArgs("sqlite:nubo.db", "SELECT * FROM nope")),
-            R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope"})");
+            R"({"ok":false,"error":"error returned from database: (code: 1) no such table: nope",)"
+            R"("code":"sqlite","sqliteCode":1})");
   EXPECT_EQ(call("close", Json::object()), R"({"ok":true,"value":true})");
 }
 

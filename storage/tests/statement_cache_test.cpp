@@ -14,7 +14,7 @@ class StorageStatementCache : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(createWalDatabase(file_));
     auto opened = Connection::open(file_);
-    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(opened) << opened.error().text;
     connection_ = std::move(*opened);
   }
 
@@ -56,7 +56,7 @@ TEST_F(StorageStatementCache, LaterStatementsArePreparedAfterEarlierOnesRan) {
   ASSERT_TRUE(create);
   ASSERT_EQ(sqlite3_step(*create), SQLITE_DONE);
   auto insert = query.statement(1);
-  ASSERT_TRUE(insert) << insert.error();
+  ASSERT_TRUE(insert) << insert.error().text;
   ASSERT_EQ(sqlite3_step(*insert), SQLITE_DONE);
   auto end = query.statement(2);
   ASSERT_TRUE(end);

@@ -35,7 +35,7 @@ RawDatabase::RawDatabase(const std::filesystem::path& file) {
 std::vector<std::vector<std::string>> RawDatabase::rows(const std::string& sql) const {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db_.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
-    throw std::runtime_error(databaseError(db_.get()));
+    throw std::runtime_error(databaseError(db_.get()).text);
   }
   StatementHandle statement(raw);
   std::vector<std::vector<std::string>> result;
@@ -47,7 +47,7 @@ std::vector<std::vector<std::string>> RawDatabase::rows(const std::string& sql) 
       row.emplace_back(text != nullptr ? text : "NULL");
     }
   }
-  if (rc != SQLITE_DONE) throw std::runtime_error(databaseError(db_.get()));
+  if (rc != SQLITE_DONE) throw std::runtime_error(databaseError(db_.get()).text);
   return result;
 }
 
@@ -58,7 +58,7 @@ std::string RawDatabase::value(const std::string& sql) const {
 }
 
 void RawDatabase::run(const std::string& sql) const {
-  if (auto done = runScript(db_.get(), sql); !done) throw std::runtime_error(done.error());
+  if (auto done = runScript(db_.get(), sql); !done) throw std::runtime_error(done.error().text);
 }
 
 std::string fileBytes(const std::filesystem::path& file) {
@@ -84,7 +84,7 @@ bridge::Reply ServiceTest::execute(const std::string& query, Json values) {
   return Json::array({result->rowsAffected, result->lastInsertId});
 }
 
-std::expected<std::string, std::string> selectText(StorageService& service, const Json& args) {
+std::expected<std::string, bridge::Failure> selectText(StorageService& service, const Json& args) {
   std::string rows;
   if (auto written = service.select(args, rows); !written) return std::unexpected(written.error());
   return rows;

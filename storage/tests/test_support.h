@@ -50,7 +50,7 @@ class RawDatabase {
 std::string fileBytes(const std::filesystem::path& file);
 
 // The rows' text a select writes, or its error.
-std::expected<std::string, std::string> selectText(StorageService& service, const Json& args);
+std::expected<std::string, bridge::Failure> selectText(StorageService& service, const Json& args);
 // A select's rows as the page reads them from that text.
 bridge::Reply selectParsed(StorageService& service, const Json& args);
 

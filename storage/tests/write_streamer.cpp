@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       [folder]() -> std::expected<std::filesystem::path, std::string> { return folder; });
   service.addPendingMigrations("sqlite:nubo.db", nubo::storage::appMigrations());
   if (auto loaded = service.load(Json{{"db", "sqlite:nubo.db"}}); !loaded) {
-    std::fprintf(stderr, "%s\n", loaded.error().c_str());
+    std::fprintf(stderr, "%s\n", loaded.error().text.c_str());
     return 1;
   }
   for (long row = 0;; ++row) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                               "VALUES ($1, 'done', 1500, $2, 'streamed')"},
                              {"values", Json::array({"row-" + std::to_string(row), row})}});
     if (!inserted) {
-      std::fprintf(stderr, "%s\n", inserted.error().c_str());
+      std::fprintf(stderr, "%s\n", inserted.error().text.c_str());
       return 1;
     }
     const std::string ack = std::to_string(row) + "\n";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/bridge/router.h"
+#include "bridge/router.h"
 #include "support/update_fixture.h"
 #include "update/register.h"
 #include "update/updater.h"

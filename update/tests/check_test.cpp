@@ -61,12 +61,12 @@ TEST_P(CheckTable, AnswersAsTheManifestSays) {
 
   if (c.error) {
     ASSERT_FALSE(reply) << reply->dump();
-    EXPECT_TRUE(reply.error().starts_with(*c.error)) << reply.error();
+    EXPECT_TRUE(reply.error().text.starts_with(*c.error)) << reply.error().text;
   } else if (!c.version) {
-    ASSERT_TRUE(reply) << reply.error();
+    ASSERT_TRUE(reply) << reply.error().text;
     EXPECT_TRUE(reply->is_null()) << reply->dump();
   } else {
-    ASSERT_TRUE(reply) << reply.error();
+    ASSERT_TRUE(reply) << reply.error().text;
     EXPECT_EQ((*reply)["version"], *c.version);
     EXPECT_EQ((*reply)["currentVersion"], "0.4.0");
     EXPECT_TRUE((*reply)["rid"].is_number_integer());
@@ -162,13 +162,13 @@ TEST_F(UpdateFixture, CheckOptionsPickTheTargetAndAllowDowngrades) {
                manifest(withPlatforms("0.3.0", {{"linux-arm", platformEntry("https://example.org/arm.deb")}})));
   Updater updater(config(), [] {});
   auto older = callService(updater, "check", {{"target", "linux-arm"}});
-  ASSERT_TRUE(older) << older.error();
+  ASSERT_TRUE(older) << older.error().text;
   EXPECT_TRUE(older->is_null());
   auto downgrade = callService(updater, "check", {{"target", "linux-arm"}, {"allowDowngrades", true}});
-  ASSERT_TRUE(downgrade) << downgrade.error();
+  ASSERT_TRUE(downgrade) << downgrade.error().text;
   EXPECT_EQ((*downgrade)["version"], "0.3.0");
-  EXPECT_EQ(callService(updater, "check", {{"timeout", "soon"}}).error(),
-            "invalid arguments: `timeout` must be a whole number of milliseconds");
+  EXPECT_EQ(callService(updater, "check", {{"timeout", "soon"}}).error().text,
+            "invalid arguments: `timeout` must be a whole number from 0");
 }
 
 TEST_F(UpdateFixture, UnreachableEndpointGivesTheClientsMessage) {
@@ -177,14 +177,14 @@ TEST_F(UpdateFixture, UnreachableEndpointGivesTheClientsMessage) {
   Updater updater(config, [] {});
   auto reply = callService(updater, "check");
   ASSERT_FALSE(reply);
-  EXPECT_NE(reply.error().find("releases.nubo.invalid"), std::string::npos) << reply.error();
+  EXPECT_NE(reply.error().text.find("releases.nubo.invalid"), std::string::npos) << reply.error().text;
 }
 
 TEST_F(UpdateFixture, NoEndpoints) {
   UpdaterConfig config = this->config();
   config.endpoints.clear();
   Updater updater(config, [] {});
-  EXPECT_EQ(callService(updater, "check").error(), "Updater does not have any endpoints set.");
+  EXPECT_EQ(callService(updater, "check").error().text, "Updater does not have any endpoints set.");
 }
 
 // Transport: only https, only certificates of a trusted CA, only for the right host name.
@@ -193,7 +193,7 @@ TEST_F(UpdateFixture, PlainHttpEndpointKeepsTheServiceFromStarting) {
   config.endpoints = {server.url(kManifestPath), "http://127.0.0.1:1/releases/latest.json"};
   Updater updater(config, [] {});
   for (const char* operation : {"check", "download", "install"}) {
-    EXPECT_EQ(callService(updater, operation, {{"rid", 1}, {"fileRid", 2}, {"onEvent", "c"}}).error(),
+    EXPECT_EQ(callService(updater, operation, {{"rid", 1}, {"fileRid", 2}, {"onEvent", "c"}}).error().text,
               "The configured updater endpoint must use a secure protocol like `https`.")
         << operation;
   }

@@ -32,7 +32,7 @@ class DownloadTest : public testing::UpdateFixture {
     };
     auto found = router.find("updater", "check")->handler(bridge::Call{checkArgs, emit});
     if (!found || found->is_null()) {
-      ADD_FAILURE() << "the check found no update: " << (found ? found->dump() : found.error());
+      ADD_FAILURE() << "the check found no update: " << (found ? found->dump() : found.error().text);
       return outcome;
     }
     Json args = {{"rid", (*found)["rid"]}, {"onEvent", "progress-7"}};
@@ -54,7 +54,7 @@ class DownloadTest : public testing::UpdateFixture {
 TEST_F(DownloadTest, SendsStartedProgressAndFinishedThenAnswersTheFile) {
   publish("/setup.exe", file, signatureText(file, key));
   auto [reply, events] = checkAndDownload(config());
-  ASSERT_TRUE(reply) << reply.error();
+  ASSERT_TRUE(reply) << reply.error().text;
   EXPECT_TRUE((*reply)["fileRid"].is_number_integer());
 
   ASSERT_GE(events.size(), 3u);
@@ -67,7 +67,7 @@ TEST_F(DownloadTest, SendsStartedProgressAndFinishedThenAnswersTheFile) {
 TEST_F(DownloadTest, AsksForOctetStreamAndKeepsTheHeadersOfTheCheck) {
   publish("/setup.exe", file, signatureText(file, key));
   auto [reply, events] = checkAndDownload(config(), {{"headers", {{"X-Channel", "beta"}}}});
-  ASSERT_TRUE(reply) << reply.error();
+  ASSERT_TRUE(reply) << reply.error().text;
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].path, "/setup.exe");
@@ -80,7 +80,7 @@ TEST_F(DownloadTest, WithoutContentLengthStartedCarriesNull) {
   publish("/setup.exe", file, signatureText(file, key));
   server.serve("/setup.exe", Response{.body = file, .sendContentLength = false});
   auto [reply, events] = checkAndDownload(config());
-  ASSERT_TRUE(reply) << reply.error();
+  ASSERT_TRUE(reply) << reply.error().text;
   EXPECT_EQ(events.front(), (Json{{"event", "Started"}, {"data", {{"contentLength", nullptr}}}}));
   EXPECT_EQ(received(events), file.size());
 }
@@ -88,7 +88,7 @@ TEST_F(DownloadTest, WithoutContentLengthStartedCarriesNull) {
 TEST_F(DownloadTest, EmptyBodySendsFinishedOnly) {
   publish("/setup.exe", "", signatureText("", key));
   auto [reply, events] = checkAndDownload(config());
-  ASSERT_TRUE(reply) << reply.error();
+  ASSERT_TRUE(reply) << reply.error().text;
   EXPECT_EQ(events, std::vector<Json>{(Json{{"event", "Finished"}})});
 }
 
@@ -97,7 +97,7 @@ TEST_F(DownloadTest, ServerErrorGivesTheStatusTextAndNoEvent) {
   server.serve("/setup.exe", Response{.status = 500, .body = "broken"});
   auto [reply, events] = checkAndDownload(config());
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), "`Download request failed with status: 500 Internal Server Error`");
+  EXPECT_EQ(reply.error().text, "`Download request failed with status: 500 Internal Server Error`");
   EXPECT_TRUE(events.empty());
 }
 
@@ -118,7 +118,7 @@ TEST_F(DownloadTest, RefusedSignaturesFailAfterFinished) {
     publish("/setup.exe", c.served, c.signature);
     auto [reply, events] = checkAndDownload(config());
     ASSERT_FALSE(reply) << c.name;
-    EXPECT_EQ(reply.error(), c.error) << c.name;
+    EXPECT_EQ(reply.error().text, c.error) << c.name;
     ASSERT_FALSE(events.empty()) << c.name;
     EXPECT_EQ(events.back(), (Json{{"event", "Finished"}})) << c.name;
   }
@@ -130,7 +130,7 @@ TEST_F(DownloadTest, BuildWithoutAKeyRefusesBeforeFetching) {
   config.pubkey.clear();
   auto [reply, events] = checkAndDownload(config);
   ASSERT_FALSE(reply);
-  EXPECT_EQ(reply.error(), kNoPublicKey);
+  EXPECT_EQ(reply.error().text, kNoPublicKey);
   EXPECT_EQ(server.requests().size(), 1u);  // the check only
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/service.h"
+#include "bridge/service.h"
 
 namespace nubo::bridge {
 

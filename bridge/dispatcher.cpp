@@ -1,18 +1,18 @@
-#include "dispatcher.h"
+#include "bridge/dispatcher.h"
 
 #include <memory>
 
-#include "host/bridge/answer.h"
+#include "bridge/answer.h"
 
 namespace nubo::bridge {
 
-Dispatcher::Dispatcher(const Router& router, WorkerPool& workers, platform::MainThreadQueue& mainThread,
+Dispatcher::Dispatcher(const Router& router, WorkerPool& workers, PostToMainThread postToMainThread,
                        DeliverEvent deliverEvent)
     : router_(router),
       workers_(workers),
-      mainThread_(mainThread),
-      emit_([&mainThread, deliver = std::move(deliverEvent)](std::string_view channel, Json payload) {
-        mainThread.post([deliver, channel = std::string(channel), payload = std::move(payload)] {
+      postToMainThread_(std::move(postToMainThread)),
+      emit_([this, deliver = std::move(deliverEvent)](std::string_view channel, Json payload) {
+        postToMainThread_([deliver, channel = std::string(channel), payload = std::move(payload)] {
           deliver(channel, payload);
         });
       }) {}
@@ -21,7 +21,8 @@ void Dispatcher::dispatch(const std::string& service, const std::string& operati
                           Complete complete) {
   const Route* route = router_.find(service, operation);
   if (!route) {
-    complete(answerDocument(Reply(std::unexpected("unknown host operation " + service + "." + operation))));
+    complete(answerDocument(Failure{FailureCode::unknownCommand, "unknown host operation " + service + "." + operation,
+                                    std::nullopt}));
     return;
   }
   if (route->runs == Runs::onMainThread) {
@@ -30,7 +31,7 @@ void Dispatcher::dispatch(const std::string& service, const std::string& operati
   }
   workers_.post([this, route, args = std::move(args), complete = std::move(complete)]() mutable {
     auto answer = std::make_shared<std::string>(route->answer(Call{args, emit_}));
-    mainThread_.post([complete = std::move(complete), answer] { complete(std::move(*answer)); });
+    postToMainThread_([complete = std::move(complete), answer] { complete(std::move(*answer)); });
   });
 }
 

@@ -7,14 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/failure.h"
+
 // The contract between the host's services and the bridge. A service operation receives the
-// request's named arguments and answers a JSON value or the error text the UI will see,
-// unchanged. Operations never throw across this boundary.
+// request's named arguments and answers a JSON value or a failure: its code and the error text
+// the UI will see, unchanged. Operations never throw across this boundary.
 namespace nubo::bridge {
 
 // Ordered, so that a row answers its columns in the order of the result columns.
 using Json = nlohmann::ordered_json;
-using Reply = std::expected<Json, std::string>;
+using Reply = std::expected<Json, Failure>;
 
 // Sends an event to the UI's listeners for `channel`. Safe to call from any thread; events
 // of one operation reach the UI in the order they were emitted and before its reply.
@@ -28,10 +30,10 @@ struct Call {
 using Handler = std::function<Reply(const Call&)>;
 
 // An operation that writes its answer as JSON text itself, appending it to `out`, or fails
-// with the error text (whatever it wrote is then dropped). Operations whose answers are large
+// (whatever it wrote is then dropped). Operations whose answers are large
 // (rows) write them straight from their source, in place, rather than building a tree that
 // would only be written out again.
-using Written = std::expected<void, std::string>;
+using Written = std::expected<void, Failure>;
 using TextHandler = std::function<Written(const Call&, std::string& out)>;
 
 // Where an operation runs: workers for anything that may block, the main thread for

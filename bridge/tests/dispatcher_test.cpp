@@ -1,15 +1,15 @@
-#include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <map>
-#include <stdexcept>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/bridge/dispatcher.h"
+#include "bridge/dispatcher.h"
 
 namespace nubo::bridge {
 namespace {
@@ -22,21 +22,48 @@ struct Delivered {
 // The answer document the page script would parse.
 Json read(const std::string& document) { return Json::parse(document); }
 
-// Runs the GLib main loop of the test thread until `done` holds, as the host's main thread would.
-template <typename Done>
-void spinUntil(Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-  ASSERT_TRUE(done());
-}
+// The test thread's stand-in for the host's main loop: tasks posted from any thread run, in
+// the order posted, when the test thread spins.
+class MainThread {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+
+  // Runs posted tasks until `done` holds.
+  template <typename Done>
+  void spinUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::deque<std::function<void()>> batch;
+      {
+        std::lock_guard lock(mutex_);
+        batch.swap(tasks_);
+      }
+      if (batch.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (auto& task : batch) task();
+    }
+    ASSERT_TRUE(done());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
 
 class DispatcherTest : public ::testing::Test {
  protected:
+  template <typename Done>
+  void spinUntil(Done done) {
+    mainThread.spinUntil(done);
+  }
+
   Router router;
   WorkerPool workers{16};
-  platform::MainThreadQueue mainThread;
+  MainThread mainThread;
   std::vector<std::string> trace;  // touched on the main thread only
-  Dispatcher dispatcher{router, workers, mainThread,
+  Dispatcher dispatcher{router, workers, [this](std::function<void()> task) { mainThread.post(std::move(task)); },
                         [this](const std::string& channel, const Json& payload) {
                           trace.push_back("event " + channel + " " + payload.dump());
                         }};
@@ -63,8 +90,9 @@ TEST_F(DispatcherTest, ConcurrentRequestsAnsweredOutOfOrderEachReachTheirCaller)
   EXPECT_NE(order.front(), 0) << "the slowest request should not answer first";
 }
 
-TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsText) {
-  router.add("test", "fail", [](const Call&) -> Reply { return std::unexpected("database sqlite:x not loaded"); });
+TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsTextWithTheirCode) {
+  router.add("test", "fail",
+             [](const Call&) -> Reply { return fail(FailureCode::failed, "database sqlite:x not loaded"); });
   router.add("test", "throw", [](const Call& call) -> Reply { return call.args.at("missing"); });
   std::map<std::string, Json> replies;
   for (const char* operation : {"fail", "throw", "absent"}) {
@@ -72,10 +100,13 @@ TEST_F(DispatcherTest, ErrorsAndFailuresReachTheCallerAsText) {
                         [&, operation](std::string answer) { replies.emplace(operation, read(answer)); });
   }
   spinUntil([&] { return replies.size() == 3; });
-  EXPECT_EQ(replies.at("fail"), Json::parse(R"({"ok":false,"error":"database sqlite:x not loaded"})"));
+  EXPECT_EQ(replies.at("fail"),
+            Json::parse(R"({"ok":false,"error":"database sqlite:x not loaded","code":"failed"})"));
   EXPECT_EQ(replies.at("throw").at("ok"), false);
   EXPECT_THAT(replies.at("throw").at("error").get<std::string>(), ::testing::HasSubstr("key 'missing' not found"));
-  EXPECT_EQ(replies.at("absent"), Json::parse(R"({"ok":false,"error":"unknown host operation test.absent"})"));
+  EXPECT_EQ(replies.at("throw").at("code"), "failed");
+  EXPECT_EQ(replies.at("absent"),
+            Json::parse(R"({"ok":false,"error":"unknown host operation test.absent","code":"unknownCommand"})"));
 }
 
 TEST_F(DispatcherTest, EventsOfAnOperationArriveInOrderBeforeItsReply) {

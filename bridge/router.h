@@ -1,10 +1,11 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "service.h"
+#include "bridge/service.h"
 
 namespace nubo::bridge {
 
@@ -20,16 +21,26 @@ struct Route {
   std::string answer(const Call& call) const noexcept;
 };
 
+// A second handler for the same service and operation: a mistake in the program's wiring,
+// which must stop it at start-up rather than let one handler silently replace the other.
+class DuplicateRoute : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // Maps "service" + "operation" to a handler. Filled once at start-up, before the window
 // exists, and only read afterwards, so lookups need no lock.
 class Router {
  public:
+  // Both throw DuplicateRoute when the service already has the operation.
   void add(std::string service, std::string operation, Handler handler, Runs runs = Runs::onWorker);
   // For operations that write their answers as JSON text themselves.
   void addText(std::string service, std::string operation, TextHandler handler, Runs runs = Runs::onWorker);
   const Route* find(std::string_view service, std::string_view operation) const;
 
  private:
+  void insert(std::string service, std::string operation, Route route);
+
   std::map<std::pair<std::string, std::string>, Route, std::less<>> routes_;
 };
 

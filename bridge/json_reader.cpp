@@ -1,4 +1,4 @@
-#include "host/bridge/json_reader.h"
+#include "bridge/json_reader.h"
 
 #include <optional>
 

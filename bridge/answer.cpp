@@ -1,6 +1,6 @@
-#include "host/bridge/answer.h"
+#include "bridge/answer.h"
 
-#include "host/bridge/json_text.h"
+#include "bridge/json_text.h"
 
 namespace nubo::bridge {
 namespace {
@@ -8,17 +8,24 @@ namespace {
 constexpr std::string_view kValuePrefix = R"({"ok":true,"value":)";
 constexpr std::string_view kErrorPrefix = R"({"ok":false,"error":)";
 
-std::string errorDocument(const std::string& error) {
+}  // namespace
+
+std::string answerDocument(const Failure& failure) {
   std::string document(kErrorPrefix);
-  appendJsonString(document, error);
+  appendJsonString(document, failure.text);
+  document += R"(,"code":")";
+  document += failureCodeName(failure.code);
+  document += '"';
+  if (failure.sqliteCode) {
+    document += R"(,"sqliteCode":)";
+    appendJsonInteger(document, *failure.sqliteCode);
+  }
   document += '}';
   return document;
 }
 
-}  // namespace
-
 std::string answerDocument(const Reply& reply) {
-  if (!reply) return errorDocument(reply.error());
+  if (!reply) return answerDocument(reply.error());
   std::string document(kValuePrefix);
   document += reply->dump(-1, ' ', false, Json::error_handler_t::replace);
   document += '}';
@@ -33,7 +40,7 @@ std::string answerDocument(const TextHandler& write, const Call& call) {
   thread_local std::string buffer;
   buffer.assign(kValuePrefix);
   auto written = write(call, buffer);
-  std::string document = written ? buffer + '}' : errorDocument(written.error());
+  std::string document = written ? buffer + '}' : answerDocument(written.error());
   if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
   return document;
 }

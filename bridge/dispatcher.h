@@ -3,9 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "host/bridge/router.h"
-#include "host/bridge/worker_pool.h"
-#include "host/platform/main_thread.h"
+#include "bridge/router.h"
+#include "bridge/worker_pool.h"
 
 namespace nubo::bridge {
 
@@ -16,9 +15,14 @@ class Dispatcher {
  public:
   using Complete = std::function<void(std::string answer)>;
   using DeliverEvent = std::function<void(const std::string& channel, const Json& payload)>;
+  // Runs a task on the main thread later, in the order posted, whichever thread posts it: the
+  // host's main loop, which the bridge itself knows nothing of.
+  using PostToMainThread = std::function<void(std::function<void()> task)>;
 
-  Dispatcher(const Router& router, WorkerPool& workers, platform::MainThreadQueue& mainThread,
-             DeliverEvent deliverEvent);
+  Dispatcher(const Router& router, WorkerPool& workers, PostToMainThread postToMainThread, DeliverEvent deliverEvent);
+  // Events of requests in flight reach the dispatcher they were sent through.
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
 
   // Called on the main thread; `complete` is called later on the main thread.
   void dispatch(const std::string& service, const std::string& operation, Json args, Complete complete);
@@ -26,7 +30,7 @@ class Dispatcher {
  private:
   const Router& router_;
   WorkerPool& workers_;
-  platform::MainThreadQueue& mainThread_;
+  PostToMainThread postToMainThread_;
   EmitEvent emit_;
 };
 

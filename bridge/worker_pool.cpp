@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "bridge/worker_pool.h"
 
 namespace nubo::bridge {
 

@@ -1,8 +1,36 @@
 // The UI's side of the bridge to the host. The host places `__nuboHost` into the page before
 // the UI's code runs; every host service is reached through invoke(), and a failure rejects
-// with an Error whose message is exactly the host's error text.
+// with a BridgeError whose message is exactly the host's error text.
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key: string]: JsonValue };
+
+// The kinds of failure a request can end in, by the names the host gives them; the host's
+// enumeration of them is the one that counts, and a test holds this list to it.
+export const FAILURE_CODES = [
+  "malformedRequest",
+  "refused",
+  "unknownCommand",
+  "invalidArgument",
+  "sqlite",
+  "invalidValue",
+  "failed",
+] as const;
+export type FailureCode = (typeof FAILURE_CODES)[number];
+
+/**
+ * What a failed request rejects with (the page script builds it). Decisions go by `code` and,
+ * for SQLite's failures, by `sqliteCode` (SQLite's extended result code): the message is for
+ * people and may be reworded.
+ */
+export interface BridgeError extends Error {
+  readonly name: "BridgeError";
+  readonly code: FailureCode;
+  readonly sqliteCode?: number;
+}
+
+export function isBridgeError(error: unknown): error is BridgeError {
+  return error instanceof Error && error.name === "BridgeError" && typeof (error as { code?: unknown }).code === "string";
+}
 
 interface NuboHost {
   invoke(service: string, operation: string, args: Record<string, unknown>): Promise<unknown>;

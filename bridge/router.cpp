@@ -1,8 +1,8 @@
-#include "router.h"
+#include "bridge/router.h"
 
 #include <exception>
 
-#include "host/bridge/answer.h"
+#include "bridge/answer.h"
 
 namespace nubo::bridge {
 
@@ -10,16 +10,21 @@ std::string Route::answer(const Call& call) const noexcept {
   try {
     return textHandler ? answerDocument(textHandler, call) : answerDocument(handler(call));
   } catch (const std::exception& error) {
-    return answerDocument(Reply(std::unexpected(std::string(error.what()))));
+    return answerDocument(Failure{FailureCode::failed, error.what(), std::nullopt});
   }
 }
 
 void Router::add(std::string service, std::string operation, Handler handler, Runs runs) {
-  routes_.insert_or_assign({std::move(service), std::move(operation)}, Route{std::move(handler), {}, runs});
+  insert(std::move(service), std::move(operation), Route{std::move(handler), {}, runs});
 }
 
 void Router::addText(std::string service, std::string operation, TextHandler handler, Runs runs) {
-  routes_.insert_or_assign({std::move(service), std::move(operation)}, Route{{}, std::move(handler), runs});
+  insert(std::move(service), std::move(operation), Route{{}, std::move(handler), runs});
+}
+
+void Router::insert(std::string service, std::string operation, Route route) {
+  auto [at, added] = routes_.try_emplace({std::move(service), std::move(operation)}, std::move(route));
+  if (!added) throw DuplicateRoute(at->first.first + "." + at->first.second + " is registered twice");
 }
 
 const Route* Router::find(std::string_view service, std::string_view operation) const {

@@ -1,4 +1,4 @@
-#include "host/bridge/json_text.h"
+#include "bridge/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "host/bridge/answer.h"
-#include "host/bridge/json_reader.h"
+#include "bridge/answer.h"
+#include "bridge/json_reader.h"
 
 namespace nubo::bridge {
 namespace {
@@ -156,11 +156,12 @@ TEST(AnswerDocument, ValuesAndErrorsAsThePageScriptReadsThem) {
   EXPECT_EQ(answerDocument(writeRows, call), R"({"ok":true,"value":[{"b":1,"a":2}]})");
   const TextHandler failHalfway = [](const Call&, std::string& out) -> Written {
     out += R"([{"b":1)";
-    return std::unexpected(std::string("busy"));
+    return fail(FailureCode::failed, "busy");
   };
-  EXPECT_EQ(answerDocument(failHalfway, call), R"({"ok":false,"error":"busy"})");
-  EXPECT_EQ(answerDocument(Reply(std::unexpected(std::string("no such table: \"x\xED\xA0\x80\"")))),
-            R"({"ok":false,"error":"no such table: \"x���\""})");
+  EXPECT_EQ(answerDocument(failHalfway, call), R"({"ok":false,"error":"busy","code":"failed"})");
+  const Failure quotingIllFormedText{FailureCode::sqlite, "no such table: \"x\xED\xA0\x80\"", 1};
+  EXPECT_EQ(answerDocument(Reply(std::unexpected(quotingIllFormedText))),
+            R"({"ok":false,"error":"no such table: \"x���\"","code":"sqlite","sqliteCode":1})");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "host/bridge/json_text.h"
+#include "bridge/json_text.h"
 
 #include <bit>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/bridge/utf8.h"
+#include "bridge/utf8.h"
 
 namespace nubo::bridge {
 namespace {
