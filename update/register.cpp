@@ -25,35 +25,6 @@ std::expected<std::int64_t, std::string> readHandle(const Json& args, std::strin
   return value->get<std::int64_t>();
 }
 
-std::expected<CheckOptions, std::string> readCheckOptions(const Json& args) {
-  if (!args.is_null() && !args.is_object()) return std::unexpected("invalid arguments: expected an object");
-  CheckOptions options;
-  if (const Json* headers = argument(args, "headers")) {
-    if (!headers->is_object()) return badArgument("headers", "an object of texts");
-    for (const auto& [name, value] : headers->items()) {
-      if (!value.is_string()) return badArgument("headers", "an object of texts");
-      options.request.headers.emplace_back(name, value.get<std::string>());
-    }
-  }
-  if (const Json* timeout = argument(args, "timeout")) {
-    if (!timeout->is_number_unsigned()) return badArgument("timeout", "a whole number of milliseconds");
-    options.request.timeoutMs = timeout->get<long>();
-  }
-  if (const Json* proxy = argument(args, "proxy")) {
-    if (!proxy->is_string()) return badArgument("proxy", "a URL text");
-    options.request.proxy = proxy->get<std::string>();
-  }
-  if (const Json* target = argument(args, "target")) {
-    if (!target->is_string()) return badArgument("target", "a text");
-    options.target = target->get<std::string>();
-  }
-  if (const Json* allow = argument(args, "allowDowngrades")) {
-    if (!allow->is_boolean()) return badArgument("allowDowngrades", "true or false");
-    options.allowDowngrades = allow->get<bool>();
-  }
-  return options;
-}
-
 Json describe(const Updater::Found& found) {
   const Manifest& manifest = found.update->manifest;
   return Json{
@@ -66,10 +37,9 @@ Json describe(const Updater::Found& found) {
   };
 }
 
-Reply check(Updater& updater, const Call& call) {
-  auto options = readCheckOptions(call.args);
-  if (!options) return std::unexpected(options.error());
-  auto found = updater.check(*options);
+// The UI asks without arguments: what to look for is fixed by this build.
+Reply check(Updater& updater, const Call&) {
+  auto found = updater.check();
   if (!found) return std::unexpected(found.error());
   return *found ? describe(**found) : Json();
 }

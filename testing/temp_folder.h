@@ -6,13 +6,13 @@
 #include <iterator>
 #include <string>
 
-namespace nubo::update::testing {
+namespace nubo::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nubo-update-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "nubo-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
   ~TempFolder() {
@@ -35,13 +35,13 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace nubo::update::testing
+}  // namespace nubo::testing
 
-namespace nubo::update::testing {
+namespace nubo::testing {
 
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-}  // namespace nubo::update::testing
+}  // namespace nubo::testing

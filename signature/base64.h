@@ -8,11 +8,11 @@
 
 // Standard base64 with padding, the encoding of every minisign line and of the texts that
 // carry whole key and signature files.
-namespace nubo::minisign {
+namespace nubo::signature {
 
 std::string encodeBase64(ByteView bytes);
 
 // Strict: the length must be a multiple of four and padding may only end the text.
 std::expected<Bytes, std::string> decodeBase64(std::string_view text);
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

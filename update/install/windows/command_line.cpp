@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-namespace nubo::update {
+namespace nubo::update::windows {
 
 std::vector<std::string> splitWindowsCommandLine(std::string_view line) {
   std::vector<std::string> args;
@@ -38,4 +38,4 @@ std::vector<std::string> splitWindowsCommandLine(std::string_view line) {
   }
 }
 
-}  // namespace nubo::update
+}  // namespace nubo::update::windows

@@ -1,6 +1,6 @@
 #include "installer_args.h"
 
-namespace nubo::update {
+namespace nubo::update::windows {
 namespace {
 
 std::vector<std::string> modeSwitchesForExecutable(InstallMode mode) {
@@ -84,4 +84,4 @@ std::string packageInstallerProgram(std::optional<std::string_view> systemRoot) 
   return systemRoot ? std::string(*systemRoot) + "\\System32\\msiexec.exe" : "msiexec.exe";
 }
 
-}  // namespace nubo::update
+}  // namespace nubo::update::windows

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nubo::update {
+namespace nubo::update::windows {
 
 // Splits a command line the way a Windows program's C runtime does: arguments end at spaces
 // and tabs outside quotation marks; 2n backslashes before a quotation mark give n and the mark
@@ -13,4 +13,4 @@ namespace nubo::update {
 // arguments as they would on Windows.
 std::vector<std::string> splitWindowsCommandLine(std::string_view commandLine);
 
-}  // namespace nubo::update
+}  // namespace nubo::update::windows

@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-namespace nubo::minisign::ed25519 {
+namespace nubo::signature::ed25519 {
 namespace {
 
 struct PkeyFree {
@@ -67,4 +67,4 @@ std::expected<void, std::string> randomBytes(std::span<std::uint8_t> out) {
   return {};
 }
 
-}  // namespace nubo::minisign::ed25519
+}  // namespace nubo::signature::ed25519

@@ -9,7 +9,7 @@
 // lengths: 64 bytes for prehashed signatures and 32 for the checksum inside secret key files.
 // OpenSSL 3.0 only offers the 64-byte variant, and the digest length is part of the hash's
 // parameter block, so a shorter digest is not a truncation of the longer one.
-namespace nubo::minisign {
+namespace nubo::signature {
 
 class Blake2b {
  public:
@@ -29,4 +29,4 @@ class Blake2b {
 
 Bytes blake2b512(ByteView data);
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -6,7 +6,7 @@
 
 #include "base64.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 namespace {
 
 constexpr std::size_t kPublicKeyBytes = 2 + 8 + 32;
@@ -100,4 +100,4 @@ std::string writeSignatureFile(const Signature& signature, std::string_view untr
                      signature.trustedComment, encodeBase64(signature.globalSignature));
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

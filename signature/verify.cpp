@@ -5,7 +5,7 @@
 #include "base64.h"
 #include "blake2b.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 namespace {
 
 bool isUtf8(ByteView bytes) {
@@ -68,4 +68,4 @@ std::expected<void, std::string> verifyBase64(ByteView data, std::string_view pu
   return verify(*key, *signature, data);
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -6,7 +6,7 @@
 #include "bytes.h"
 #include "format.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 
 struct SecretKey {
   KeyId keyId{};
@@ -22,4 +22,4 @@ PublicKey publicKeyOf(const SecretKey& key);
 // A prehashed ("ED") signature of `data`, with its global signature over `trustedComment`.
 std::expected<Signature, std::string> signPrehashed(const SecretKey& key, ByteView data, std::string trustedComment);
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "support/temp_folder.h"
-#include "update/minisign/base64.h"
-#include "update/minisign/blake2b.h"
-#include "update/minisign/signing.h"
-#include "update/minisign/verify.h"
+#include "signature/base64.h"
+#include "signature/blake2b.h"
+#include "signature/signing.h"
+#include "signature/verify.h"
+#include "testing/temp_folder.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 namespace {
 
-using update::testing::readFile;
-using update::testing::TempFolder;
+using nubo::testing::readFile;
+using nubo::testing::TempFolder;
 
 std::string base64Of(std::string_view text) { return encodeBase64(asBytes(text)); }
 
@@ -179,4 +179,4 @@ TEST(Base64, RoundTripsAndRefusesMisplacedPadding) {
 }
 
 }  // namespace
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

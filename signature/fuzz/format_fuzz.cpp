@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "update/minisign/format.h"
+#include "signature/format.h"
 
 namespace {
 
-using namespace nubo::minisign;
+using namespace nubo::signature;
 
 bool same(const Signature& a, const Signature& b) {
   return a.algorithm == b.algorithm && a.keyId == b.keyId && a.signature == b.signature &&

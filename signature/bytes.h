@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nubo::minisign {
+namespace nubo::signature {
 
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
@@ -18,4 +18,4 @@ inline std::string_view asText(ByteView bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -1,13 +1,15 @@
-#include "install.h"
+#include "windows_installer.h"
 
 #include <cstdlib>
+#include <fmt/format.h>
 
-#include "file_kind.h"
+#include "command_line.h"
 #include "installer_args.h"
-#include "working_files.h"
-#include "zip_extract.h"
+#include "update/install/file_kind.h"
+#include "update/install/working_files.h"
+#include "update/install/zip_extract.h"
 
-namespace nubo::update {
+namespace nubo::update::windows {
 namespace {
 
 struct Installer {
@@ -26,7 +28,7 @@ std::expected<Installer, std::string> findInstaller(const std::filesystem::path&
   return std::unexpected("binary for the current target not found in the archive");
 }
 
-std::expected<Installer, std::string> writeInstaller(FileKind kind, minisign::ByteView file,
+std::expected<Installer, std::string> writeInstaller(FileKind kind, signature::ByteView file,
                                                      const std::filesystem::path& folder, const std::string& name) {
   if (kind == FileKind::zip) {
     if (auto extracted = extractZip(file, folder); !extracted) return std::unexpected(extracted.error());
@@ -40,25 +42,42 @@ std::expected<Installer, std::string> writeInstaller(FileKind kind, minisign::By
 
 }  // namespace
 
-std::expected<Installation, std::string> prepareInstallation(const UpdaterConfig& config, const std::string& version,
-                                                             minisign::ByteView file,
+std::expected<Installation, std::string> prepareInstallation(std::string_view productName, const WindowsConfig& windows,
+                                                             std::string_view version, signature::ByteView file,
                                                              const std::vector<std::string>& currentArgs,
                                                              const std::filesystem::path& temp) {
   auto kind = recogniseFile(file);
   if (!kind) return std::unexpected(kind.error());
-  auto folder = createWorkingFolder(temp, config.productName, version);
+  auto folder = createWorkingFolder(temp, productName, version);
   if (!folder) return std::unexpected(folder.error());
-  auto installer = writeInstaller(*kind, file, *folder, config.productName + "-" + version + "-installer");
+  auto installer = writeInstaller(*kind, file, *folder, fmt::format("{}-{}-installer", productName, version));
   if (!installer) return std::unexpected(installer.error());
 
   if (installer->isPackage) {
     const char* systemRoot = std::getenv("SYSTEMROOT");
     return Installation{packageInstallerProgram(systemRoot ? std::optional<std::string_view>(systemRoot) : std::nullopt),
-                        joinArgs(packageInstallerArgs(config.windows, installer->path.string(), currentArgs))};
+                        joinArgs(packageInstallerArgs(windows, installer->path.string(), currentArgs))};
   }
   // Here an installer only runs when the user may execute it; on Windows the extension suffices.
   if (auto executable = makeExecutable(installer->path); !executable) return std::unexpected(executable.error());
-  return Installation{installer->path.string(), joinArgs(executableInstallerArgs(config.windows, currentArgs))};
+  return Installation{installer->path.string(), joinArgs(executableInstallerArgs(windows, currentArgs))};
 }
 
-}  // namespace nubo::update
+WindowsInstaller::WindowsInstaller(std::string productName, WindowsConfig windows, StartProgram startProgram,
+                                   std::vector<std::string> currentArgs)
+    : productName_(std::move(productName)),
+      windows_(std::move(windows)),
+      startProgram_(std::move(startProgram)),
+      currentArgs_(std::move(currentArgs)) {}
+
+std::expected<void, std::string> WindowsInstaller::install(std::string_view version, signature::ByteView file,
+                                                           const std::filesystem::path& temp) {
+  auto installation = prepareInstallation(productName_, windows_, version, file, currentArgs_, temp);
+  if (!installation) return std::unexpected(installation.error());
+  // A Windows installer receives one command line and splits it itself; here it is split the
+  // same way before the program starts.
+  startProgram_(installation->program, splitWindowsCommandLine(installation->arguments));
+  return {};
+}
+
+}  // namespace nubo::update::windows

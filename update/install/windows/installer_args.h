@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "update/config.h"
+#include "windows_config.h"
 
 // The command lines that installers receive, in Windows' conventions.
-namespace nubo::update {
+namespace nubo::update::windows {
 
 // An argument for an executable installer's command line: enclosed in double quotation marks
 // when empty or holding a space, a tab or "/", with quotation marks and the backslashes
@@ -32,4 +32,4 @@ std::string joinArgs(const std::vector<std::string>& args);
 // The Windows Installer program: under SYSTEMROOT when that is set, else found on the path.
 std::string packageInstallerProgram(std::optional<std::string_view> systemRoot);
 
-}  // namespace nubo::update
+}  // namespace nubo::update::windows

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-namespace nubo::minisign {
+namespace nubo::signature {
 namespace {
 
 constexpr std::array<std::uint64_t, 8> kIv = {
@@ -108,4 +108,4 @@ Bytes blake2b512(ByteView data) {
   return hash.finish();
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -3,7 +3,7 @@
 #include <array>
 #include <fmt/format.h>
 
-namespace nubo::minisign {
+namespace nubo::signature {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -66,4 +66,4 @@ std::expected<Bytes, std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

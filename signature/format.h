@@ -12,7 +12,7 @@
 // base64 of "Ed", the key id and the Ed25519 key. A signature file is a comment line, the
 // base64 of the algorithm tag, key id and signature, the trusted comment behind its fixed
 // prefix, and the base64 of the global signature over signature and trusted comment.
-namespace nubo::minisign {
+namespace nubo::signature {
 
 inline constexpr std::string_view kInvalidEncoding = "Invalid encoding in minisign data";
 inline constexpr std::string_view kUnsupportedAlgorithm = "This signature algorithm is not supported by this implementation";
@@ -45,4 +45,4 @@ std::string writePublicKeyFile(const PublicKey& key);
 std::expected<Signature, std::string> readSignatureFile(std::string_view text);
 std::string writeSignatureFile(const Signature& signature, std::string_view untrustedComment);
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

@@ -7,7 +7,7 @@
 #include "bytes.h"
 #include "format.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 
 inline constexpr std::string_view kDifferentKey = "The signature was created with a different key than the one provided";
 inline constexpr std::string_view kVerificationFailed = "The signature verification failed";
@@ -21,4 +21,4 @@ std::expected<void, std::string> verify(const PublicKey& key, const Signature& s
 std::expected<void, std::string> verifyBase64(ByteView data, std::string_view publicKeyBase64,
                                               std::string_view signatureBase64);
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature

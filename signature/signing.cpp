@@ -2,7 +2,7 @@
 
 #include "blake2b.h"
 
-namespace nubo::minisign {
+namespace nubo::signature {
 
 std::expected<SecretKey, std::string> generateKey() {
   SecretKey key;
@@ -30,4 +30,4 @@ std::expected<Signature, std::string> signPrehashed(const SecretKey& key, ByteVi
   return Signature{Algorithm::prehashed, key.keyId, *signature, std::move(trustedComment), *globalSignature};
 }
 
-}  // namespace nubo::minisign
+}  // namespace nubo::signature
