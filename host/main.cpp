@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
   update::registerUpdater(router, updater);
   desktop::registerNotifications(router, workers);
-  storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());
+  storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   storage::registerStorageService(router, storage);
   desktop::registerLinkOpener(router);
   app::WindowServices windowServices;
