@@ -1,7 +1,7 @@
 import tailwindcss from "@tailwindcss/vite";
 import { type Plugin, defineConfig } from "vite";
 
-import identity from "./identity.json";
+import identity from "./identity.json" with { type: "json" };
 
 // The page's title is the product's name as identity.json gives it.
 const productNameInPage: Plugin = {

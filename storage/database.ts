@@ -1,5 +1,5 @@
 import { invoke } from "../host/bridge";
-import identity from "../identity.json";
+import identity from "../identity.json" with { type: "json" };
 
 // How the UI reaches a host service; the real bridge in the application, a stand-in in tests.
 export type Invoker = (service: string, operation: string, args: Record<string, unknown>) => Promise<unknown>;
