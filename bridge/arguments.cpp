@@ -51,12 +51,6 @@ Argument<std::int64_t> requireInteger(const Json& args, std::string_view name) {
   return value->get<std::int64_t>();
 }
 
-Argument<std::optional<std::uint64_t>> optionalUnsigned(const Json& args, std::string_view name) {
-  return optionalOf(
-      args, name, "a whole number from 0", [](const Json& value) { return value.is_number_unsigned(); },
-      [](const Json& value) { return value.get<std::uint64_t>(); });
-}
-
 Argument<std::optional<bool>> optionalBool(const Json& args, std::string_view name) {
   return optionalOf(
       args, name, "true or false", [](const Json& value) { return value.is_boolean(); },
@@ -77,25 +71,6 @@ Argument<const Json*> optionalObject(const Json& args, std::string_view name) {
       [](const Json& value) { return &value; });
   if (!object) return std::unexpected(std::move(object.error()));
   return object->value_or(nullptr);
-}
-
-Argument<std::optional<std::vector<std::pair<std::string, std::string>>>> optionalTextObject(
-    const Json& args, std::string_view name) {
-  using Members = std::vector<std::pair<std::string, std::string>>;
-  return optionalOf(
-      args, name, "an object of texts",
-      [](const Json& value) {
-        if (!value.is_object()) return false;
-        for (const auto& item : value) {
-          if (!item.is_string()) return false;
-        }
-        return true;
-      },
-      [](const Json& value) {
-        Members members;
-        for (const auto& [key, item] : value.items()) members.emplace_back(key, item.get<std::string>());
-        return members;
-      });
 }
 
 }  // namespace nubo::bridge

@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "bridge/service.h"
 
@@ -25,12 +23,8 @@ using Argument = std::expected<Value, Failure>;
 Argument<std::string_view> requireString(const Json& args, std::string_view name);
 Argument<std::optional<std::string_view>> optionalString(const Json& args, std::string_view name);
 Argument<std::int64_t> requireInteger(const Json& args, std::string_view name);
-Argument<std::optional<std::uint64_t>> optionalUnsigned(const Json& args, std::string_view name);
 Argument<std::optional<bool>> optionalBool(const Json& args, std::string_view name);
 Argument<const Json*> optionalList(const Json& args, std::string_view name);    // nullptr when left out
 Argument<const Json*> optionalObject(const Json& args, std::string_view name);  // nullptr when left out
-// An object whose members are all texts, as its (name, text) pairs in order.
-Argument<std::optional<std::vector<std::pair<std::string, std::string>>>> optionalTextObject(
-    const Json& args, std::string_view name);
 
 }  // namespace nubo::bridge

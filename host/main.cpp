@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
   // Installing an update ends the program at once so that the installer can replace it.
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
-  storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());
+  storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   app::WindowServices windowServices;
   try {
     update::registerUpdater(router, updater);

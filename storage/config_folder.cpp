@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 
+#include "identity/identity.h"
+
 namespace nubo::storage {
 namespace {
 
-constexpr std::string_view kAppFolderName = "Nubo";
+constexpr std::string_view kAppFolderName = identity::kName;
 
 bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 

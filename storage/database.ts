@@ -1,4 +1,5 @@
 import { invoke } from "../bridge/client";
+import identity from "../identity.json" with { type: "json" };
 
 // How the UI reaches a host service; the real bridge in the application, a stand-in in tests.
 export type Invoker = (service: string, operation: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -11,7 +12,7 @@ export interface ExecuteResult {
   lastInsertId: number;
 }
 
-export const DATABASE_PATH = "sqlite:nubo.db";
+export const DATABASE_PATH = identity.database;
 
 /**
  * The UI's one handle on the task database. The host opens the file and applies its

@@ -24,14 +24,11 @@ std::expected<json, std::string> parseBody(const std::string& body) {
 http::TransportPolicy transportPolicy(const UpdaterConfig& config) {
   return http::TransportPolicy{
       .userAgent = config.productName + "/" + config.currentVersion,
-      .allowInsecureProtocol = config.dangerousInsecureTransportProtocol,
-      .acceptInvalidCerts = config.dangerousAcceptInvalidCerts,
-      .acceptInvalidHostnames = config.dangerousAcceptInvalidHostnames,
       .trustedCaFile = config.trustedCaFile,
   };
 }
 
-std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterConfig& config, const CheckOptions& options) {
+std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterConfig& config) {
   if (config.endpoints.empty()) return std::unexpected("Updater does not have any endpoints set.");
   auto current = parseVersion(config.currentVersion);
   if (!current) return std::unexpected(current.error());
@@ -43,7 +40,7 @@ std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterCo
     auto url = resolveEndpoint(endpoint, *current, config.platform);
     if (!url) return std::unexpected(url.error());
     std::string body;
-    auto head = http::get(*url, "application/json", options.request, policy, [&](const auto&, std::string_view piece) {
+    auto head = http::get(*url, "application/json", policy, [&](const auto&, std::string_view piece) {
       body.append(piece);
       return true;
     });
@@ -67,11 +64,10 @@ std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterCo
   if (remembered) return std::unexpected(*remembered);
   if (!manifest) return std::unexpected("Could not fetch a valid release JSON from the remote");
 
-  bool isUpdate = options.allowDowngrades ? manifest->version != *current : manifest->version > *current;
-  auto download = selectDownload(*manifest, options.target ? std::vector{*options.target} : platformKeys(config.platform));
+  auto download = selectDownload(*manifest, platformKeys(config.platform));
   if (!download) return std::unexpected(download.error());
-  if (!isUpdate) return std::nullopt;
-  return Update{config.currentVersion, std::move(*manifest), std::move(*download), options.request};
+  if (manifest->version <= *current) return std::nullopt;
+  return Update{config.currentVersion, std::move(*manifest), std::move(*download)};
 }
 
 }  // namespace nubo::update

@@ -10,18 +10,11 @@
 
 namespace nubo::update {
 
-struct CheckOptions {
-  http::RequestSettings request;
-  std::optional<std::string> target;  // replaces the platform keys of this build
-  bool allowDowngrades = false;       // any other version counts as an update
-};
-
 // A newer version found by the check, with what its download needs.
 struct Update {
   std::string currentVersion;
   Manifest manifest;
   Download download;
-  http::RequestSettings request;
 };
 
 // The transport rules of the configuration, for the check and the download alike.
@@ -29,6 +22,6 @@ http::TransportPolicy transportPolicy(const UpdaterConfig& config);
 
 // Asks the endpoints in order for the manifest. Answers nothing when there is no update for
 // this build, the update when there is one, or the error text.
-std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterConfig& config, const CheckOptions& options);
+std::expected<std::optional<Update>, std::string> checkForUpdate(const UpdaterConfig& config);
 
 }  // namespace nubo::update

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <fmt/format.h>
 
-#include "minisign/verify.h"
+#include "signature/verify.h"
 
 namespace nubo::update {
 namespace {
@@ -22,14 +22,14 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
   return length;
 }
 
-std::expected<minisign::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
+std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
                                                            const OnProgress& onProgress) {
   // Without a key nothing could ever be verified: refuse before fetching anything.
   if (config.pubkey.empty()) return std::unexpected(std::string(kNoPublicKey));
 
-  minisign::Bytes file;
+  signature::Bytes file;
   bool started = false;
-  auto head = http::get(update.download.url, "application/octet-stream", update.request, transportPolicy(config),
+  auto head = http::get(update.download.url, "application/octet-stream", transportPolicy(config),
                         [&](const http::ResponseHead& head, std::string_view piece) {
                           if (head.status < 200 || head.status >= 300) return false;
                           if (!started) {
@@ -42,7 +42,7 @@ std::expected<minisign::Bytes, std::string> downloadUpdate(const UpdaterConfig& 
                             onProgress({{"event", "Started"}, {"data", {{"contentLength", total}}}});
                           }
                           onProgress({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
-                          auto bytes = minisign::asBytes(piece);
+                          auto bytes = signature::asBytes(piece);
                           file.insert(file.end(), bytes.begin(), bytes.end());
                           return true;
                         });
@@ -51,7 +51,7 @@ std::expected<minisign::Bytes, std::string> downloadUpdate(const UpdaterConfig& 
     return std::unexpected(fmt::format("`Download request failed with status: {}`", http::statusText(head->status)));
   }
   onProgress({{"event", "Finished"}});
-  if (auto verified = minisign::verifyBase64(file, config.pubkey, update.download.signature); !verified) {
+  if (auto verified = signature::verifyBase64(file, config.pubkey, update.download.signature); !verified) {
     return std::unexpected(verified.error());
   }
   return file;

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check.h"
-#include "minisign/bytes.h"
+#include "signature/bytes.h"
 
 namespace nubo::update {
 
@@ -23,7 +23,7 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value);
 
 // Fetches the update's file into memory and verifies its signature with the configured key.
 // On failure nothing of the file is kept.
-std::expected<minisign::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
+std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
                                                            const OnProgress& onProgress);
 
 }  // namespace nubo::update

@@ -57,10 +57,6 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return size * count;
 }
 
-bool setsAccept(const RequestSettings& settings) {
-  return std::ranges::any_of(settings.headers, [](const auto& header) { return lowerCase(header.first) == "accept"; });
-}
-
 }  // namespace
 
 const std::string* ResponseHead::header(std::string_view lowerCaseName) const {
@@ -69,39 +65,27 @@ const std::string* ResponseHead::header(std::string_view lowerCaseName) const {
 }
 
 std::expected<ResponseHead, std::string> get(const std::string& url, std::string_view accept,
-                                             const RequestSettings& settings, const TransportPolicy& policy,
-                                             const OnPiece& onPiece) {
+                                             const TransportPolicy& policy, const OnPiece& onPiece) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
   if (!curl) return std::unexpected("cannot create an HTTP client");
-  std::unique_ptr<curl_slist, ListFree> headers;
-  auto addHeader = [&](const std::string& line) {
-    if (curl_slist* list = curl_slist_append(headers.get(), line.c_str())) {
-      headers.release();
-      headers.reset(list);
-    }
-  };
-  for (const auto& [name, value] : settings.headers) addHeader(name + ": " + value);
-  if (!setsAccept(settings)) addHeader("Accept: " + std::string(accept));
+  std::unique_ptr<curl_slist, ListFree> headers(curl_slist_append(nullptr, ("Accept: " + std::string(accept)).c_str()));
 
   Transfer transfer{curl.get(), onPiece, {}};
   char error[CURL_ERROR_SIZE] = "";
-  const char* protocols = policy.allowInsecureProtocol ? "http,https" : "https";
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, policy.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, policy.acceptInvalidCerts ? 0L : 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, policy.acceptInvalidHostnames ? 0L : 2L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!policy.trustedCaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, policy.trustedCaFile.c_str());
-  if (settings.timeoutMs) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, *settings.timeoutMs);
-  if (settings.proxy) curl_easy_setopt(c, CURLOPT_PROXY, settings.proxy->c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);

@@ -13,26 +13,6 @@ using bridge::Reply;
 
 std::unexpected<Failure> failed(std::string text) { return bridge::fail(FailureCode::failed, std::move(text)); }
 
-std::expected<CheckOptions, Failure> readCheckOptions(const Json& args) {
-  CheckOptions options;
-  auto headers = bridge::optionalTextObject(args, "headers");
-  if (!headers) return std::unexpected(std::move(headers.error()));
-  if (*headers) options.request.headers = std::move(**headers);
-  auto timeout = bridge::optionalUnsigned(args, "timeout");
-  if (!timeout) return std::unexpected(std::move(timeout.error()));
-  if (*timeout) options.request.timeoutMs = static_cast<long>(**timeout);
-  auto proxy = bridge::optionalString(args, "proxy");
-  if (!proxy) return std::unexpected(std::move(proxy.error()));
-  if (*proxy) options.request.proxy = std::string(**proxy);
-  auto target = bridge::optionalString(args, "target");
-  if (!target) return std::unexpected(std::move(target.error()));
-  if (*target) options.target = std::string(**target);
-  auto allowDowngrades = bridge::optionalBool(args, "allowDowngrades");
-  if (!allowDowngrades) return std::unexpected(std::move(allowDowngrades.error()));
-  if (*allowDowngrades) options.allowDowngrades = **allowDowngrades;
-  return options;
-}
-
 Json describe(const Updater::Found& found) {
   const Manifest& manifest = found.update->manifest;
   return Json{
@@ -45,10 +25,9 @@ Json describe(const Updater::Found& found) {
   };
 }
 
-Reply check(Updater& updater, const Call& call) {
-  auto options = readCheckOptions(call.args);
-  if (!options) return std::unexpected(options.error());
-  auto found = updater.check(*options);
+// The UI asks without arguments: what to look for is fixed by this build.
+Reply check(Updater& updater, const Call&) {
+  auto found = updater.check();
   if (!found) return failed(found.error());
   return *found ? describe(**found) : Json();
 }

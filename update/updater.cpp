@@ -2,20 +2,21 @@
 
 #include <fmt/format.h>
 
-#include "install/install.h"
+#include "install/platform_installer.h"
 
 namespace nubo::update {
 
-Updater::Updater(UpdaterConfig config, EndProcess endProcess, StartProgram startProgram,
-                 std::vector<std::string> currentArgs)
+Updater::Updater(UpdaterConfig config, EndProcess endProcess, std::unique_ptr<Installer> installer)
     : config_(std::move(config)),
       endProcess_(std::move(endProcess)),
-      startProgram_(std::move(startProgram)),
-      currentArgs_(std::move(currentArgs)),
+      installer_(std::move(installer)),
       startupError_(update::startupError(config_)) {}
 
-std::expected<std::optional<Updater::Found>, std::string> Updater::check(const CheckOptions& options) {
-  auto found = checkForUpdate(config_, options);
+Updater::Updater(UpdaterConfig config, EndProcess endProcess)
+    : Updater(config, std::move(endProcess), platformInstaller(config)) {}
+
+std::expected<std::optional<Updater::Found>, std::string> Updater::check() {
+  auto found = checkForUpdate(config_);
   if (!found) return std::unexpected(found.error());
   if (!*found) return std::nullopt;
   auto update = std::make_shared<const Update>(std::move(**found));
@@ -37,7 +38,7 @@ std::expected<std::int64_t, std::string> Updater::download(std::int64_t updateRi
   if (!update) return std::unexpected(update.error());
   auto file = downloadUpdate(config_, **update, onProgress);
   if (!file) return std::unexpected(file.error());
-  auto held = std::make_shared<const minisign::Bytes>(std::move(*file));
+  auto held = std::make_shared<const signature::Bytes>(std::move(*file));
   std::lock_guard lock(mutex_);
   std::int64_t rid = nextRid_++;
   files_.emplace(rid, std::move(held));
@@ -47,7 +48,7 @@ std::expected<std::int64_t, std::string> Updater::download(std::int64_t updateRi
 std::expected<void, std::string> Updater::install(std::int64_t updateRid, std::int64_t fileRid) {
   auto update = findUpdate(updateRid);
   if (!update) return std::unexpected(update.error());
-  std::shared_ptr<const minisign::Bytes> file;
+  std::shared_ptr<const signature::Bytes> file;
   {
     std::lock_guard lock(mutex_);
     auto it = files_.find(fileRid);
@@ -57,10 +58,9 @@ std::expected<void, std::string> Updater::install(std::int64_t updateRid, std::i
   std::error_code error;
   std::filesystem::path temp = std::filesystem::temp_directory_path(error);
   if (error) return std::unexpected(fmt::format("no temporary folder: {}", error.message()));
-  auto installation =
-      prepareInstallation(config_, (*update)->manifest.version.text(), *file, currentArgs_, temp);
-  if (!installation) return std::unexpected(installation.error());
-  startProgram_(installation->program, installation->arguments);
+  if (auto installed = installer_->install((*update)->manifest.version.text(), *file, temp); !installed) {
+    return std::unexpected(installed.error());
+  }
   endProcess_();
   return {};
 }

@@ -13,7 +13,7 @@
 #include "check.h"
 #include "config.h"
 #include "download.h"
-#include "install/launcher.h"
+#include "install/installer.h"
 
 namespace nubo::update {
 
@@ -25,8 +25,9 @@ class Updater {
   using EndProcess = std::function<void()>;
 
   // `endProcess` ends the program with exit code 0 once the installer is started.
-  Updater(UpdaterConfig config, EndProcess endProcess, StartProgram startProgram = startDetached,
-          std::vector<std::string> currentArgs = processArguments());
+  Updater(UpdaterConfig config, EndProcess endProcess, std::unique_ptr<Installer> installer);
+  // The same with the installer of this build's platform.
+  Updater(UpdaterConfig config, EndProcess endProcess);
 
   // The text that keeps the updater from starting, when its configuration fails the
   // start-up check.
@@ -36,7 +37,7 @@ class Updater {
     std::int64_t rid;
     std::shared_ptr<const Update> update;
   };
-  std::expected<std::optional<Found>, std::string> check(const CheckOptions& options);
+  std::expected<std::optional<Found>, std::string> check();
 
   // Answers the handle of the downloaded, verified file.
   std::expected<std::int64_t, std::string> download(std::int64_t updateRid, const OnProgress& onProgress);
@@ -50,14 +51,13 @@ class Updater {
 
   const UpdaterConfig config_;
   const EndProcess endProcess_;
-  const StartProgram startProgram_;
-  const std::vector<std::string> currentArgs_;
+  const std::unique_ptr<Installer> installer_;
   const std::optional<std::string> startupError_;
 
   std::mutex mutex_;
   std::int64_t nextRid_ = 1;
   std::map<std::int64_t, std::shared_ptr<const Update>> updates_;
-  std::map<std::int64_t, std::shared_ptr<const minisign::Bytes>> files_;
+  std::map<std::int64_t, std::shared_ptr<const signature::Bytes>> files_;
 };
 
 }  // namespace nubo::update

@@ -31,11 +31,9 @@ TEST(Arguments, AMissingOrMistypedArgumentIsToldOneWayByEveryReader) {
   const auto text = failureOf([](const Json& a) { return requireString(a, "db"); });
   const auto maybeText = failureOf([](const Json& a) { return optionalString(a, "title"); });
   const auto integer = failureOf([](const Json& a) { return requireInteger(a, "rid"); });
-  const auto count = failureOf([](const Json& a) { return optionalUnsigned(a, "timeout"); });
   const auto flag = failureOf([](const Json& a) { return optionalBool(a, "hold"); });
   const auto list = failureOf([](const Json& a) { return optionalList(a, "values"); });
   const auto object = failureOf([](const Json& a) { return optionalObject(a, "options"); });
-  const auto texts = failureOf([](const Json& a) { return optionalTextObject(a, "headers"); });
   const Case cases[] = {
       {"text given", text, {{"db", "x"}}, nullptr},
       {"text missing", text, Json::object(), "invalid arguments: `db` must be a text"},
@@ -47,15 +45,10 @@ TEST(Arguments, AMissingOrMistypedArgumentIsToldOneWayByEveryReader) {
       {"integer given", integer, {{"rid", -4}}, nullptr},
       {"integer missing", integer, Json::object(), "invalid arguments: `rid` must be a whole number"},
       {"integer a fraction", integer, {{"rid", 1.5}}, "invalid arguments: `rid` must be a whole number"},
-      {"unsigned negative", count, {{"timeout", -1}}, "invalid arguments: `timeout` must be a whole number from 0"},
-      {"unsigned left out", count, {{"timeout", nullptr}}, nullptr},
       {"boolean mistyped", flag, {{"hold", "yes"}}, "invalid arguments: `hold` must be true or false"},
       {"list given", list, {{"values", Json::array()}}, nullptr},
       {"list mistyped", list, {{"values", "1"}}, "invalid arguments: `values` must be a list"},
       {"object mistyped", object, {{"options", Json::array()}}, "invalid arguments: `options` must be an object"},
-      {"texts given", texts, {{"headers", {{"a", "1"}}}}, nullptr},
-      {"texts holding a number", texts, {{"headers", {{"a", 1}}}},
-       "invalid arguments: `headers` must be an object of texts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,14 +65,12 @@ TEST(Arguments, AMissingOrMistypedArgumentIsToldOneWayByEveryReader) {
 }
 
 TEST(Arguments, ReadersAnswerTheValuesInPlace) {
-  const Json args = {{"db", "sqlite:nubo.db"}, {"rid", 7}, {"hold", false}, {"headers", {{"b", "2"}, {"a", "1"}}}};
+  const Json args = {{"db", "sqlite:nubo.db"}, {"rid", 7}, {"hold", false}};
   EXPECT_EQ(requireString(args, "db").value(), "sqlite:nubo.db");
   EXPECT_EQ(requireInteger(args, "rid").value(), 7);
   EXPECT_EQ(optionalBool(args, "hold").value(), false);
   EXPECT_EQ(optionalBool(args, "absent").value(), std::nullopt);
   EXPECT_EQ(optionalList(args, "values").value(), nullptr);
-  using Members = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(optionalTextObject(args, "headers").value(), (Members{{"b", "2"}, {"a", "1"}}));
 }
 
 TEST(RequestArguments, OnlyTheTextOfAnObjectIsARequest) {

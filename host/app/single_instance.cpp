@@ -5,18 +5,18 @@
 
 #include <gtk/gtk.h>
 
-#include "host/app/identity.h"
+#include "identity/identity.h"
 
 namespace nubo::app {
 
 namespace {
 
 std::string applicationId(bool perConfigFolder) {
-  if (!perConfigFolder) return kApplicationId;
+  if (!perConfigFolder) return identity::kApplicationId;
   // A bus name element must not begin with a digit, hence the letter before the hash.
   char suffix[24];
   std::snprintf(suffix, sizeof suffix, ".Folder.h%08x", g_str_hash(g_get_user_config_dir()));
-  return std::string(kApplicationId) + suffix;
+  return std::string(identity::kApplicationId) + suffix;
 }
 
 // Another start asked for the window: show it above the others and give it the focus.

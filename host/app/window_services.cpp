@@ -1,12 +1,12 @@
 #include "window_services.h"
 
 #include "bridge/arguments.h"
-#include "host/app/identity.h"
+#include "identity/identity.h"
 
 namespace nubo::app {
 
 void WindowServices::registerOn(bridge::Router& router) {
-  router.add("app", "version", [](const bridge::Call&) -> bridge::Reply { return kVersion; });
+  router.add("app", "version", [](const bridge::Call&) -> bridge::Reply { return identity::kVersion; });
   router.add(
       "window", "holdCloseRequests",
       [this](const bridge::Call& call) -> bridge::Reply {

@@ -6,8 +6,8 @@
 #include <libnotify/notify.h>
 
 #include "bridge/arguments.h"
-#include "host/app/identity.h"
 #include "host/platform/gobject_ptr.h"
+#include "identity/identity.h"
 
 namespace nubo::desktop {
 
@@ -17,7 +17,7 @@ void show(const std::string& title, const std::string& body) {
   // libnotify is not made for concurrent callers; one at a time also keeps their order.
   static std::mutex serial;
   std::lock_guard lock(serial);
-  if (!notify_is_initted() && !notify_init(app::kIdentifier)) return;
+  if (!notify_is_initted() && !notify_init(identity::kName)) return;
   platform::GObjectPtr<NotifyNotification> notification(
       notify_notification_new(title.c_str(), body.c_str(), nullptr));
   // The UI plays its own alert sound, so the desktop must stay silent.

@@ -3,13 +3,13 @@
 #include <expected>
 #include <optional>
 
-#include "host/app/identity.h"
 #include "bridge/answer.h"
 #include "bridge/request_arguments.h"
 #include "host/desktop/page_script.h"
 #include "host/window/app_origin.h"
 #include "host/window/navigation_policy.h"
 #include "host/window/resource_scheme.h"
+#include "identity/identity.h"
 
 namespace nubo::window {
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr const char* kTitle = "Nubo";
 constexpr const char* kMessageHandler = "nubo";
 
 std::string newBridgeToken() {
@@ -26,7 +25,7 @@ std::string newBridgeToken() {
 }
 
 std::string userFolder(const char* base) {
-  platform::GCharPtr path(g_build_filename(base, app::kIdentifier, nullptr));
+  platform::GCharPtr path(g_build_filename(base, identity::kName, nullptr));
   return path.get();
 }
 
@@ -44,8 +43,8 @@ WebKitWebContext* newContext(bool allowAutomation) {
 
 void lendViewToAutomation(WebKitWebContext*, WebKitAutomationSession* session, WebKitWebView* view) {
   auto* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, app::kProductName);
-  webkit_application_info_set_version(info, 0, 4, 0);
+  webkit_application_info_set_name(info, identity::kProgram);
+  webkit_application_info_set_version(info, identity::kVersionMajor, identity::kVersionMinor, identity::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view",
@@ -125,7 +124,7 @@ MainWindow::MainWindow(const resources::Table& resources, bridge::Dispatcher& di
   confineToApp(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), kTitle);
+  gtk_window_set_title(GTK_WINDOW(window_), identity::kName);
   gtk_window_set_default_size(GTK_WINDOW(window_), kWidth, kHeight);
   gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);

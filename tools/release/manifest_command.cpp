@@ -5,8 +5,8 @@
 
 #include "commands.h"
 #include "files.h"
+#include "signature/base64.h"
 #include "update/manifest.h"
-#include "update/minisign/base64.h"
 
 namespace nubo::release {
 namespace {
@@ -31,7 +31,7 @@ std::expected<std::string, std::string> manifest(const ManifestOptions& options)
     if (!signature) return std::unexpected(signature.error() + " (sign the file first)");
     std::string name = std::filesystem::path(platform.path).filename().string();
     std::string base = options.baseUrl.ends_with('/') ? options.baseUrl : options.baseUrl + "/";
-    platforms[platform.key] = {{"url", base + name}, {"signature", minisign::encodeBase64(minisign::asBytes(*signature))}};
+    platforms[platform.key] = {{"url", base + name}, {"signature", signature::encodeBase64(signature::asBytes(*signature))}};
   }
   nlohmann::ordered_json document = {
       {"version", options.version},

@@ -10,13 +10,13 @@
 #include <openssl/kdf.h>
 #include <openssl/params.h>
 
-#include "update/minisign/base64.h"
-#include "update/minisign/blake2b.h"
+#include "signature/base64.h"
+#include "signature/blake2b.h"
 
 namespace nubo::release {
 namespace {
 
-using minisign::Bytes;
+using signature::Bytes;
 
 // Layout of the decoded second line.
 constexpr std::size_t kTagsSize = 6;  // signature algorithm, key derivation, checksum
@@ -96,8 +96,8 @@ std::expected<Bytes, std::string> scryptStream(const std::string& password, cons
   return stream;
 }
 
-Bytes checksum(const minisign::SecretKey& key) {
-  minisign::Blake2b hash(kChecksumSize);
+Bytes checksum(const signature::SecretKey& key) {
+  signature::Blake2b hash(kChecksumSize);
   const std::uint8_t tag[] = {'E', 'd'};
   hash.update(tag);
   hash.update(key.keyId);
@@ -112,7 +112,7 @@ void applyStream(Bytes& file, const Bytes& stream) {
 
 }  // namespace
 
-std::expected<std::string, std::string> writeSecretKeyFile(const minisign::SecretKey& key,
+std::expected<std::string, std::string> writeSecretKeyFile(const signature::SecretKey& key,
                                                            const std::optional<std::string>& password) {
   Bytes file(kFileSize, 0);
   std::memcpy(file.data(), "Ed", 2);
@@ -125,7 +125,7 @@ std::expected<std::string, std::string> writeSecretKeyFile(const minisign::Secre
   std::copy(sum.begin(), sum.end(), p);
   if (password) {
     std::memcpy(file.data() + 2, "Sc", 2);
-    if (auto salted = minisign::ed25519::randomBytes({file.data() + kSaltOffset, kSaltSize}); !salted) {
+    if (auto salted = signature::ed25519::randomBytes({file.data() + kSaltOffset, kSaltSize}); !salted) {
       return std::unexpected(salted.error());
     }
     storeLittleEndian(file.data() + kOpsOffset, kOpsLimit);
@@ -135,15 +135,15 @@ std::expected<std::string, std::string> writeSecretKeyFile(const minisign::Secre
     applyStream(file, *stream);
   }
   std::string comment = password ? "minisign encrypted secret key" : "minisign secret key";
-  return "untrusted comment: " + comment + "\n" + minisign::encodeBase64(file) + "\n";
+  return "untrusted comment: " + comment + "\n" + signature::encodeBase64(file) + "\n";
 }
 
-std::expected<minisign::SecretKey, std::string> readSecretKeyFile(std::string_view text,
+std::expected<signature::SecretKey, std::string> readSecretKeyFile(std::string_view text,
                                                                   const std::optional<std::string>& password) {
   std::size_t lineEnd = text.find('\n');
   std::string_view line = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 1);
   line = line.substr(0, line.find_first_of("\r\n"));
-  auto decoded = minisign::decodeBase64(line);
+  auto decoded = signature::decodeBase64(line);
   if (!decoded || decoded->size() != kFileSize) return std::unexpected("this is not a minisign secret key file");
   Bytes file = std::move(*decoded);
   if (std::memcmp(file.data(), "Ed", 2) != 0 || std::memcmp(file.data() + 4, "B2", 2) != 0) {
@@ -159,7 +159,7 @@ std::expected<minisign::SecretKey, std::string> readSecretKeyFile(std::string_vi
   } else if (file[2] != 0 || file[3] != 0) {
     return std::unexpected("this secret key uses a key derivation this tool does not know");
   }
-  minisign::SecretKey key;
+  signature::SecretKey key;
   const std::uint8_t* p = file.data() + kKeyOffset;
   std::copy_n(p, kKeyIdSize, key.keyId.begin());
   std::copy_n(p + kKeyIdSize, 32, key.seed.begin());
@@ -171,7 +171,7 @@ std::expected<minisign::SecretKey, std::string> readSecretKeyFile(std::string_vi
   if (!unchecked && !std::equal(sum.begin(), sum.end(), storedSum)) {
     return std::unexpected(encrypted ? "wrong password for this secret key" : "the secret key file is damaged");
   }
-  auto derived = minisign::ed25519::publicKeyOf(key.seed);
+  auto derived = signature::ed25519::publicKeyOf(key.seed);
   if (!derived || *derived != key.publicKey) return std::unexpected("the secret key file is damaged");
   return key;
 }

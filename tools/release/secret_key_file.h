@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/minisign/signing.h"
+#include "signature/signing.h"
 
 // minisign's secret key file: a comment line, then the base64 of the algorithm tags, the
 // scrypt salt and limits, and the key id with the secret key and a BLAKE2b-256 checksum.
@@ -13,11 +13,11 @@
 // one the key derivation tag is zero and they are stored as they are.
 namespace nubo::release {
 
-std::expected<std::string, std::string> writeSecretKeyFile(const minisign::SecretKey& key,
+std::expected<std::string, std::string> writeSecretKeyFile(const signature::SecretKey& key,
                                                            const std::optional<std::string>& password);
 
 // `password` is only used when the file is encrypted.
-std::expected<minisign::SecretKey, std::string> readSecretKeyFile(std::string_view text,
+std::expected<signature::SecretKey, std::string> readSecretKeyFile(std::string_view text,
                                                                   const std::optional<std::string>& password);
 
 }  // namespace nubo::release

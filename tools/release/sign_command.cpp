@@ -28,11 +28,11 @@ std::expected<std::string, std::string> sign(const SignOptions& options) {
     if (!content) return std::unexpected(content.error());
     std::string name = std::filesystem::path(path).filename().string();
     std::string trustedComment = fmt::format("timestamp:{}\tfile:{}\tversion:{}", timestamp.count(), name, options.version);
-    auto signature = minisign::signPrehashed(*key, minisign::asBytes(*content), trustedComment);
+    auto signature = signature::signPrehashed(*key, signature::asBytes(*content), trustedComment);
     if (!signature) return std::unexpected(path + ": " + signature.error());
     std::string signaturePath = path + ".minisig";
-    std::string file = minisign::writeSignatureFile(
-        *signature, fmt::format("signature from nubo-release secret key {}", minisign::keyIdText(key->keyId)));
+    std::string file = signature::writeSignatureFile(
+        *signature, fmt::format("signature from nubo-release secret key {}", signature::keyIdText(key->keyId)));
     if (auto written = writeFile(signaturePath, file); !written) return std::unexpected(written.error());
     report += signaturePath + "\n";
   }

@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "signature/base64.h"
+#include "signature/signing.h"
+#include "signature/verify.h"
 #include "support/https_server.h"
-#include "support/temp_folder.h"
-#include "update/minisign/base64.h"
-#include "update/minisign/signing.h"
-#include "update/minisign/verify.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr std::size_t kFileSize = 50 * 1000 * 1000;
 
 // One 50 MB release, signed ("ED"), on disk and in memory.
 struct Release {
-  update::testing::TempFolder folder;
+  nubo::testing::TempFolder folder;
   std::string file;
   std::string publicKeyText;
   std::string signatureText;
@@ -36,12 +36,12 @@ struct Release {
       std::uint64_t word = random();
       std::memcpy(file.data() + i, &word, 8);
     }
-    minisign::SecretKey key = *minisign::generateKey();
-    std::string publicFile = minisign::writePublicKeyFile(minisign::publicKeyOf(key));
+    signature::SecretKey key = *signature::generateKey();
+    std::string publicFile = signature::writePublicKeyFile(signature::publicKeyOf(key));
     std::string signatureFile =
-        minisign::writeSignatureFile(*minisign::signPrehashed(key, minisign::asBytes(file), "file:setup.exe"), "bench");
-    publicKeyText = minisign::encodeBase64(minisign::asBytes(publicFile));
-    signatureText = minisign::encodeBase64(minisign::asBytes(signatureFile));
+        signature::writeSignatureFile(*signature::signPrehashed(key, signature::asBytes(file), "file:setup.exe"), "bench");
+    publicKeyText = signature::encodeBase64(signature::asBytes(publicFile));
+    signatureText = signature::encodeBase64(signature::asBytes(signatureFile));
     filePath = folder.write("setup.exe", file);
     folder.write("setup.exe.minisig", signatureFile);
     publicKeyPath = folder.write("release.pub", publicFile);
@@ -61,7 +61,7 @@ void setMegabytesPerSecond(benchmark::State& state) {
 void VerifyPrehashed50MB(benchmark::State& state) {
   Release& r = release();
   for (auto _ : state) {
-    auto verified = minisign::verifyBase64(minisign::asBytes(r.file), r.publicKeyText, r.signatureText);
+    auto verified = signature::verifyBase64(signature::asBytes(r.file), r.publicKeyText, r.signatureText);
     if (!verified) state.SkipWithError(verified.error().c_str());
   }
   setMegabytesPerSecond(state);

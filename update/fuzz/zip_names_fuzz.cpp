@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "update/install/zip_extract.h"
 #include "support/zip_builder.h"
+#include "update/install/zip_extract.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
     return 0;  // names the zip writer itself refuses
   }
-  const auto extracted = nubo::update::extractZip(nubo::minisign::asBytes(archive), folder);
+  const auto extracted = nubo::update::extractZip(nubo::signature::asBytes(archive), folder);
   if (extracted.has_value() && !allInside) std::abort();
 
   // Only the scratch folder and the folder's own parent chain may exist beside the folder.

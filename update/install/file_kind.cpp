@@ -6,13 +6,13 @@
 namespace nubo::update {
 namespace {
 
-bool startsWith(minisign::ByteView file, std::initializer_list<std::uint8_t> magic) {
+bool startsWith(signature::ByteView file, std::initializer_list<std::uint8_t> magic) {
   return file.size() >= magic.size() && std::equal(magic.begin(), magic.end(), file.begin());
 }
 
 }  // namespace
 
-std::expected<FileKind, std::string> recogniseFile(minisign::ByteView file) {
+std::expected<FileKind, std::string> recogniseFile(signature::ByteView file) {
   if (startsWith(file, {0x50, 0x4B, 0x03, 0x04}) || startsWith(file, {0x50, 0x4B, 0x05, 0x06}) ||
       startsWith(file, {0x50, 0x4B, 0x07, 0x08}) || startsWith(file, {0x50, 0x4B, 0x30, 0x30, 0x50, 0x4B, 0x03, 0x04})) {
     return FileKind::zip;

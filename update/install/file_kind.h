@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "update/minisign/bytes.h"
+#include "signature/bytes.h"
 
 namespace nubo::update {
 
@@ -11,6 +11,6 @@ enum class FileKind { zip, executable, windowsInstaller };
 
 // Tells a downloaded update by its first bytes: a zip archive, an executable ("MZ") or a
 // Windows Installer package; anything else is "invalid updater binary format".
-std::expected<FileKind, std::string> recogniseFile(minisign::ByteView file);
+std::expected<FileKind, std::string> recogniseFile(signature::ByteView file);
 
 }  // namespace nubo::update

@@ -6,14 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "command_line.h"
-
 namespace nubo::update {
 
-void startDetached(const std::string& program, const std::string& arguments) {
+void startDetached(const std::string& program, const std::vector<std::string>& arguments) {
   // Everything exec needs is built before forking: a process with threads may not allocate
   // between fork and exec.
-  std::vector<std::string> args = splitWindowsCommandLine(arguments);
+  std::vector<std::string> args = arguments;
   args.insert(args.begin(), program);
   std::vector<char*> argv;
   for (std::string& argument : args) argv.push_back(argument.data());

@@ -55,7 +55,7 @@ std::expected<std::filesystem::path, std::string> createWorkingFolder(const std:
   return std::unexpected(fmt::format("cannot create a working folder in {}: every name tried exists", temp.string()));
 }
 
-std::expected<void, std::string> writeNewFile(const std::filesystem::path& path, minisign::ByteView bytes) {
+std::expected<void, std::string> writeNewFile(const std::filesystem::path& path, signature::ByteView bytes) {
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (file.get() < 0) return std::unexpected(systemError("cannot create file", path));
   for (std::size_t written = 0; written < bytes.size();) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/minisign/bytes.h"
+#include "signature/bytes.h"
 
 // The update's working folder under the user's temporary folder, and the files in it.
 namespace nubo::update {
@@ -16,7 +16,7 @@ std::expected<std::filesystem::path, std::string> createWorkingFolder(const std:
                                                                       std::string_view product, std::string_view version);
 
 // Writes a file that must not exist yet, readable by the user only; never follows a link.
-std::expected<void, std::string> writeNewFile(const std::filesystem::path& path, minisign::ByteView bytes);
+std::expected<void, std::string> writeNewFile(const std::filesystem::path& path, signature::ByteView bytes);
 
 // Lets the user run the file.
 std::expected<void, std::string> makeExecutable(const std::filesystem::path& path);

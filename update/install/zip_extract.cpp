@@ -20,7 +20,7 @@ struct EntryClose {
 };
 using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
 
-std::expected<Archive, std::string> openArchive(minisign::ByteView bytes) {
+std::expected<Archive, std::string> openArchive(signature::ByteView bytes) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -42,10 +42,10 @@ bool isSymlink(zip_t* archive, zip_uint64_t index) {
          ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-std::expected<minisign::Bytes, std::string> readEntry(zip_t* archive, zip_uint64_t index) {
+std::expected<signature::Bytes, std::string> readEntry(zip_t* archive, zip_uint64_t index) {
   std::unique_ptr<zip_file_t, EntryClose> entry(zip_fopen_index(archive, index, 0));
   if (!entry) return std::unexpected(std::string(zip_strerror(archive)));
-  minisign::Bytes content;
+  signature::Bytes content;
   std::uint8_t buffer[64 * 1024];
   while (true) {
     zip_int64_t n = zip_fread(entry.get(), buffer, sizeof buffer);
@@ -68,7 +68,7 @@ bool staysInside(std::string_view name) {
   }
 }
 
-std::expected<void, std::string> extractZip(minisign::ByteView bytes, const std::filesystem::path& folder) {
+std::expected<void, std::string> extractZip(signature::ByteView bytes, const std::filesystem::path& folder) {
   auto archive = openArchive(bytes);
   if (!archive) return std::unexpected(archive.error());
   zip_t* zip = archive->get();

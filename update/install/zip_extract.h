@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/minisign/bytes.h"
+#include "signature/bytes.h"
 
 namespace nubo::update {
 
@@ -16,6 +16,6 @@ bool staysInside(std::string_view entryName);
 // Extracts the whole archive into `folder`. The archive is refused before anything is written
 // when one of its entries is a symbolic link or its path would leave the folder. A damaged
 // archive fails with the archive reader's message.
-std::expected<void, std::string> extractZip(minisign::ByteView archive, const std::filesystem::path& folder);
+std::expected<void, std::string> extractZip(signature::ByteView archive, const std::filesystem::path& folder);
 
 }  // namespace nubo::update

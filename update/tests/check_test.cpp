@@ -139,36 +139,19 @@ TEST_F(UpdateFixture, HtmlAnswerKeepsTheRemainingEndpointsUnasked) {
   UpdaterConfig config = this->config();
   config.endpoints = {server.url("/html"), server.url("/never")};
   Updater updater(config, [] {});
-  ASSERT_FALSE(updater.check({}));
+  ASSERT_FALSE(updater.check());
   ASSERT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(UpdateFixture, CheckSendsAcceptAndUserAgentUnlessTheCallerSetsAccept) {
+TEST_F(UpdateFixture, CheckSendsAcceptAndUserAgent) {
   server.serve(kManifestPath, Response{.status = 204});
   Updater updater(config(), [] {});
   ASSERT_TRUE(callService(updater, "check"));
-  ASSERT_TRUE(callService(updater, "check", {{"headers", {{"accept", "text/plain"}, {"X-Channel", "beta"}}}}));
 
   auto requests = server.requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].headers["accept"], "application/json");
   EXPECT_EQ(requests[0].headers["user-agent"], "nubo/0.4.0");
-  EXPECT_EQ(requests[1].headers["accept"], "text/plain");
-  EXPECT_EQ(requests[1].headers["x-channel"], "beta");
-}
-
-TEST_F(UpdateFixture, CheckOptionsPickTheTargetAndAllowDowngrades) {
-  server.serve(kManifestPath,
-               manifest(withPlatforms("0.3.0", {{"linux-arm", platformEntry("https://example.org/arm.deb")}})));
-  Updater updater(config(), [] {});
-  auto older = callService(updater, "check", {{"target", "linux-arm"}});
-  ASSERT_TRUE(older) << older.error().text;
-  EXPECT_TRUE(older->is_null());
-  auto downgrade = callService(updater, "check", {{"target", "linux-arm"}, {"allowDowngrades", true}});
-  ASSERT_TRUE(downgrade) << downgrade.error().text;
-  EXPECT_EQ((*downgrade)["version"], "0.3.0");
-  EXPECT_EQ(callService(updater, "check", {{"timeout", "soon"}}).error().text,
-            "invalid arguments: `timeout` must be a whole number from 0");
 }
 
 TEST_F(UpdateFixture, UnreachableEndpointGivesTheClientsMessage) {
@@ -198,9 +181,6 @@ TEST_F(UpdateFixture, PlainHttpEndpointKeepsTheServiceFromStarting) {
         << operation;
   }
   EXPECT_TRUE(server.requests().empty());
-
-  config.dangerousInsecureTransportProtocol = true;
-  EXPECT_FALSE(Updater(config, [] {}).startupError());
 }
 
 TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
@@ -212,21 +192,16 @@ TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
   // Its CA is trusted, so only the name can be at fault.
   config.trustedCaFile = temp.write("misnamed-ca.pem", otherCertificates.caPem).string();
 
-  auto refused = Updater(config, [] {}).check({});
+  auto refused = Updater(config, [] {}).check();
   ASSERT_FALSE(refused);
   EXPECT_TRUE(misnamed.requests().empty());
-
-  config.dangerousAcceptInvalidHostnames = true;
-  auto accepted = Updater(config, [] {}).check({});
-  ASSERT_TRUE(accepted) << accepted.error();
-  EXPECT_TRUE(accepted->has_value());
 }
 
 TEST_F(UpdateFixture, CertificateOfAnUntrustedAuthorityIsRefused) {
   UpdaterConfig config = this->config();
   config.trustedCaFile = temp.write("stranger-ca.pem", testing::makeTestCertificates("DNS:localhost").caPem).string();
   server.serve(kManifestPath, manifest(withPlatforms("0.5.0", kWindows)));
-  ASSERT_FALSE(Updater(config, [] {}).check({}));
+  ASSERT_FALSE(Updater(config, [] {}).check());
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -240,39 +215,11 @@ TEST(Endpoint, PlaceholdersAreFilledInBothSpellings) {
   EXPECT_FALSE(resolveEndpoint("https://exa mple.org/", *current, platform));
 }
 
-TEST(Config, ReadsCamelAndKebabCaseKeys) {
-  auto camel = readUpdaterConfig(Json::parse(R"({
-    "endpoints": ["https://r.example/latest.json"], "pubkey": "a2V5",
-    "windows": {"installMode": "quiet", "installerArgs": ["/D=x"]},
-    "dangerousAcceptInvalidCerts": true})"));
-  ASSERT_TRUE(camel) << camel.error();
-  EXPECT_EQ(camel->endpoints, std::vector<std::string>{"https://r.example/latest.json"});
-  EXPECT_EQ(camel->pubkey, "a2V5");
-  EXPECT_EQ(camel->windows.installMode, InstallMode::quiet);
-  EXPECT_EQ(camel->windows.installerArgs, std::vector<std::string>{"/D=x"});
-  EXPECT_TRUE(camel->dangerousAcceptInvalidCerts);
-
-  auto kebab = readUpdaterConfig(Json::parse(R"({
-    "windows": {"install-mode": "basicUi", "installer-args": []},
-    "dangerous-insecure-transport-protocol": true, "dangerous-accept-invalid-hostnames": true})"));
-  ASSERT_TRUE(kebab) << kebab.error();
-  EXPECT_EQ(kebab->windows.installMode, InstallMode::basicUi);
-  EXPECT_TRUE(kebab->dangerousInsecureTransportProtocol);
-  EXPECT_TRUE(kebab->dangerousAcceptInvalidHostnames);
-  EXPECT_EQ(readUpdaterConfig(Json::object())->windows.installMode, InstallMode::passive);
-
-  for (const char* bad : {R"({"endpoints": "https://r.example"})", R"({"windows": {"installMode": "loud"}})",
-                          R"({"dangerousAcceptInvalidCerts": "yes"})", R"({"endpoints": ["not a url"]})"}) {
-    EXPECT_FALSE(readUpdaterConfig(Json::parse(bad))) << bad;
-  }
-}
-
 TEST(Config, ProductBuildAsksTheReleaseServerOverHttps) {
   UpdaterConfig config = productConfig();
   ASSERT_EQ(config.endpoints.size(), 1u);
   EXPECT_TRUE(config.endpoints[0].starts_with("https://"));
   EXPECT_TRUE(config.endpoints[0].ends_with("/releases/latest.json"));
-  EXPECT_EQ(config.windows.installMode, InstallMode::passive);
   EXPECT_TRUE(config.trustedCaFile.empty());
   EXPECT_FALSE(startupError(config));
   EXPECT_EQ(config.platform.target, "linux");

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "signature/verify.h"
 #include "support/update_fixture.h"
-#include "update/minisign/verify.h"
 #include "update/register.h"
 
 namespace nubo::update {
@@ -21,7 +21,7 @@ class DownloadTest : public testing::UpdateFixture {
     std::vector<Json> events;
   };
 
-  Outcome checkAndDownload(const UpdaterConfig& config, const Json& checkArgs = nullptr) {
+  Outcome checkAndDownload(const UpdaterConfig& config) {
     Updater updater(config, [] {});
     bridge::Router router;
     registerUpdater(router, updater);
@@ -30,7 +30,7 @@ class DownloadTest : public testing::UpdateFixture {
       EXPECT_EQ(channel, "progress-7");
       outcome.events.push_back(std::move(payload));
     };
-    auto found = router.find("updater", "check")->handler(bridge::Call{checkArgs, emit});
+    auto found = router.find("updater", "check")->handler(bridge::Call{nullptr, emit});
     if (!found || found->is_null()) {
       ADD_FAILURE() << "the check found no update: " << (found ? found->dump() : found.error().text);
       return outcome;
@@ -64,15 +64,14 @@ TEST_F(DownloadTest, SendsStartedProgressAndFinishedThenAnswersTheFile) {
   EXPECT_EQ(received(events), file.size());
 }
 
-TEST_F(DownloadTest, AsksForOctetStreamAndKeepsTheHeadersOfTheCheck) {
+TEST_F(DownloadTest, AsksForOctetStream) {
   publish("/setup.exe", file, signatureText(file, key));
-  auto [reply, events] = checkAndDownload(config(), {{"headers", {{"X-Channel", "beta"}}}});
+  auto [reply, events] = checkAndDownload(config());
   ASSERT_TRUE(reply) << reply.error().text;
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].path, "/setup.exe");
   EXPECT_EQ(requests[1].headers["accept"], "application/octet-stream");
-  EXPECT_EQ(requests[1].headers["x-channel"], "beta");
   EXPECT_EQ(requests[1].headers["user-agent"], "nubo/0.4.0");
 }
 
@@ -102,7 +101,7 @@ TEST_F(DownloadTest, ServerErrorGivesTheStatusTextAndNoEvent) {
 }
 
 TEST_F(DownloadTest, RefusedSignaturesFailAfterFinished) {
-  auto otherKey = *minisign::generateKey();
+  auto otherKey = *signature::generateKey();
   std::string changed = file;
   changed[10] = 'y';
   const struct {
@@ -111,8 +110,8 @@ TEST_F(DownloadTest, RefusedSignaturesFailAfterFinished) {
     std::string signature;
     std::string_view error;
   } cases[] = {
-      {"signed with another key", file, signatureText(file, otherKey), minisign::kDifferentKey},
-      {"changed after signing", changed, signatureText(file, key), minisign::kVerificationFailed},
+      {"signed with another key", file, signatureText(file, otherKey), signature::kDifferentKey},
+      {"changed after signing", changed, signatureText(file, key), signature::kVerificationFailed},
   };
   for (const auto& c : cases) {
     publish("/setup.exe", c.served, c.signature);

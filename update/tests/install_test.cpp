@@ -12,23 +12,24 @@
 
 #include "support/update_fixture.h"
 #include "support/zip_builder.h"
-#include "update/install/command_line.h"
 #include "update/install/file_kind.h"
-#include "update/install/install.h"
-#include "update/install/installer_args.h"
 #include "update/install/launcher.h"
+#include "update/install/windows/command_line.h"
+#include "update/install/windows/installer_args.h"
+#include "update/install/windows/windows_installer.h"
 #include "update/register.h"
 
 namespace nubo::update {
 namespace {
 
+using namespace windows;
 using bridge::Json;
 using testing::makeZip;
-using testing::readFile;
-using testing::TempFolder;
+using nubo::testing::readFile;
+using nubo::testing::TempFolder;
 using testing::ZipEntry;
 
-minisign::ByteView bytesOf(const std::string& text) { return minisign::asBytes(text); }
+signature::ByteView bytesOf(const std::string& text) { return signature::asBytes(text); }
 
 TEST(FileKind, RecognisedByTheFirstBytes) {
   const std::pair<std::string, std::optional<FileKind>> cases[] = {
@@ -146,7 +147,7 @@ TEST(Platform, KeysWithAndWithoutAnInstallerKind) {
 class PrepareInstallation : public ::testing::Test {
  protected:
   std::expected<Installation, std::string> prepare(const std::string& file) {
-    return prepareInstallation(config, "0.5.0", bytesOf(file), {}, temp.path());
+    return prepareInstallation(config.productName, {}, "0.5.0", bytesOf(file), {}, temp.path());
   }
 
   std::vector<std::filesystem::path> workingFolders() const {
@@ -248,7 +249,8 @@ TEST(Launcher, StartsTheProgramDetachedWithItsArgumentsSplit) {
   auto script = temp.write("installer.exe", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.string() + ".part'\nmv '" +
                                                 out.string() + ".part' '" + out.string() + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  startDetached(script.string(), joinArgs(executableInstallerArgs({}, {"--flag=a b", R"(say "hi")", ""})));
+  startDetached(script.string(),
+                splitWindowsCommandLine(joinArgs(executableInstallerArgs({}, {"--flag=a b", R"(say "hi")", ""}))));
 
   for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(readFile(out), "/P\n/R\n/UPDATE\n/ARGS\n--flag=a b\nsay \"hi\"\n\n");
@@ -265,7 +267,9 @@ TEST_F(InstallEndToEnd, DownloadedInstallerIsStartedAndTheProgramEndsWithZero) {
   std::string zip = makeZip({{"setup.exe", script}}, temp.path());
   publish("/nubo-0.5.0-setup.zip", zip, signatureText(zip, key));
 
-  Updater updater(config(), [] { std::_Exit(0); }, startDetached, {});
+  Updater updater(config(), [] { std::_Exit(0); },
+                  std::make_unique<WindowsInstaller>(config().productName, WindowsConfig{}, startDetached,
+                                                     std::vector<std::string>{}));
   bridge::Router router;
   registerUpdater(router, updater);
   bridge::EmitEvent emit = [](std::string_view, Json) {};

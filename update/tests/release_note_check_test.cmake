@@ -1,11 +1,12 @@
 # Runs the build's check of the release note against notes that must pass and notes that
 # must stop the build. Each note is checked by a cmake process of its own, since a refused
 # note ends the process that checks it.
-#   cmake -DMODULES=<cmake folder> -DNOTE=<the shipped note> -P release_note_check_test.cmake
+#   cmake -DMODULES=<cmake folder> -DNOTE=<the shipped note> -DVERSION=<the build's version> -P release_note_check_test.cmake
+# The notes written here are checked as notes of version 0.4.0, the shipped one as the build's.
 if(DEFINED CHECK_ONE)
   list(APPEND CMAKE_MODULE_PATH ${MODULES})
   include(NuboReleaseNote)
-  nubo_check_release_note(${CHECK_ONE} 0.4.0)
+  nubo_check_release_note(${CHECK_ONE} ${CHECK_VERSION})
   return()
 endif()
 
@@ -16,7 +17,12 @@ file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
 
 function(expect_file name note expected)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DMODULES=${MODULES} -DCHECK_ONE=${note} -P ${CMAKE_CURRENT_LIST_FILE}
+  set(version 0.4.0)
+  if(note STREQUAL NOTE)
+    set(version ${VERSION})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DMODULES=${MODULES} -DCHECK_ONE=${note} -DCHECK_VERSION=${version}
+                          -P ${CMAKE_CURRENT_LIST_FILE}
                   RESULT_VARIABLE result ERROR_VARIABLE message)
   string(REPLACE "\n" " " message "${message}")
   string(REGEX REPLACE " +" " " message "${message}")

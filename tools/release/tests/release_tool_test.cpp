@@ -6,16 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include "support/temp_folder.h"
+#include "signature/base64.h"
+#include "signature/verify.h"
+#include "testing/temp_folder.h"
 #include "update/manifest.h"
-#include "update/minisign/base64.h"
-#include "update/minisign/verify.h"
 
 namespace nubo::release {
 namespace {
 
-using update::testing::readFile;
-using update::testing::TempFolder;
+using nubo::testing::readFile;
+using nubo::testing::TempFolder;
 
 struct ToolRun {
   int status;
@@ -56,7 +56,7 @@ class ReleaseTool : public ::testing::Test {
 TEST_F(ReleaseTool, KeyPairSignaturesVerifyWithMinisign) {
   std::string publicKeyText = keygen();
   EXPECT_EQ(publicKeyText.size(), 152u);
-  EXPECT_EQ(minisign::asText(*minisign::decodeBase64(publicKeyText)), readFile(path("release.pub")));
+  EXPECT_EQ(signature::asText(*signature::decodeBase64(publicKeyText)), readFile(path("release.pub")));
   struct stat info{};
   ASSERT_EQ(::stat(path("release.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -72,7 +72,7 @@ TEST_F(ReleaseTool, KeyPairSignaturesVerifyWithMinisign) {
   // An existing key is never replaced.
   ToolRun again = run(tool("keygen --secret-key " + path("release.key") + " --public-key " + path("other.pub")));
   EXPECT_NE(again.status, 0);
-  EXPECT_EQ(readFile(path("release.pub")), minisign::asText(*minisign::decodeBase64(publicKeyText)));
+  EXPECT_EQ(readFile(path("release.pub")), signature::asText(*signature::decodeBase64(publicKeyText)));
 }
 
 TEST_F(ReleaseTool, PasswordEncryptsTheSecretKeyAsMinisignReadsIt) {
@@ -127,7 +127,7 @@ TEST_F(ReleaseTool, ManifestIsWhatTheUpdaterReadsAndItsSignaturesVerify) {
   EXPECT_EQ(manifest->notes, "## 新機能\n\n- もっと速く\n");
   const update::Download& download = manifest->platforms.at("windows-x86_64");
   EXPECT_EQ(download.url, "https://releases.example.org/nubo/0.5.0/nubo-0.5.0-setup.exe");
-  auto verified = minisign::verifyBase64(minisign::asBytes(installer), publicKeyText, download.signature);
+  auto verified = signature::verifyBase64(signature::asBytes(installer), publicKeyText, download.signature);
   EXPECT_TRUE(verified) << verified.error();
 
   ToolRun unsigned_ = run(tool("manifest --version 0.5.0 --notes " + path("notes.md") + " --base-url https://r.example --output " +

@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "https_server.h"
-#include "temp_folder.h"
+#include "signature/base64.h"
+#include "signature/signing.h"
+#include "testing/temp_folder.h"
 #include "update/config.h"
-#include "update/minisign/base64.h"
-#include "update/minisign/signing.h"
 
 namespace nubo::update::testing {
 
@@ -31,13 +31,13 @@ class UpdateFixture : public ::testing::Test {
     return config;
   }
 
-  static std::string publicKeyText(const minisign::SecretKey& key) {
-    return minisign::encodeBase64(minisign::asBytes(minisign::writePublicKeyFile(minisign::publicKeyOf(key))));
+  static std::string publicKeyText(const signature::SecretKey& key) {
+    return signature::encodeBase64(signature::asBytes(signature::writePublicKeyFile(signature::publicKeyOf(key))));
   }
 
-  static std::string signatureText(std::string_view data, const minisign::SecretKey& key) {
-    auto signature = minisign::signPrehashed(key, minisign::asBytes(data), "file:test");
-    return minisign::encodeBase64(minisign::asBytes(minisign::writeSignatureFile(*signature, "test signature")));
+  static std::string signatureText(std::string_view data, const signature::SecretKey& key) {
+    auto signature = signature::signPrehashed(key, signature::asBytes(data), "file:test");
+    return signature::encodeBase64(signature::asBytes(signature::writeSignatureFile(*signature, "test signature")));
   }
 
   // Serves `file` at `path` and a per-platform manifest announcing it as version 0.5.0.
@@ -50,11 +50,11 @@ class UpdateFixture : public ::testing::Test {
                                       .dump()});
   }
 
-  TempFolder temp;
+  nubo::testing::TempFolder temp;
   TestCertificates certificates = makeTestCertificates("DNS:localhost,IP:127.0.0.1");
   HttpsServer server{certificates};
   std::filesystem::path caFile = temp.write("ca.pem", certificates.caPem);
-  minisign::SecretKey key = *minisign::generateKey();
+  signature::SecretKey key = *signature::generateKey();
 };
 
 }  // namespace nubo::update::testing

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
-#include "temp_folder.h"
+#include "testing/temp_folder.h"
 
 namespace nubo::update::testing {
 
@@ -32,7 +32,7 @@ std::string makeZip(const std::vector<ZipEntry>& entries, const std::filesystem:
     zip_discard(archive);
     throw std::runtime_error("cannot write the test zip");
   }
-  std::string bytes = readFile(path);
+  std::string bytes = nubo::testing::readFile(path);
   std::filesystem::remove(path);
   return bytes;
 }
