@@ -13,6 +13,7 @@ import { putCaret, readScreen, screenOf, seedOutline, settledDatabase, databaseO
 import { inPage, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
+import { waitForListOnScreen } from "./harness/taskList";
 import { clickInList } from "./harness/taskListClicks";
 import { scrollToTask } from "./harness/taskListScroll";
 
@@ -109,7 +110,7 @@ async function runCase(app: RunningApp, keys: KeySender, testCase: Case): Promis
 async function launchWithList(folders = newUserFolders()): Promise<RunningApp> {
   const app = await launchApp({ folders });
   // The first start creates nubo.db with its sample tasks; the cases replace them.
-  await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+  await waitForListOnScreen(app);
   return app;
 }
 

@@ -13,6 +13,7 @@ import { webDriverKeys, xKeys } from "./harness/keys";
 import { readDatabase, readScreen, seedOutline, settledDatabase, databaseOf, screenOf } from "./harness/outline";
 import { inPage, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
+import { waitForListOnScreen } from "./harness/taskList";
 
 declare global {
   interface Window {
@@ -28,7 +29,7 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function launchWithList(env: Record<string, string> = {}, folders = newUserFolders()): Promise<RunningApp> {
   const app = await launchApp({ folders, env });
-  await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+  await waitForListOnScreen(app);
   focusWindow(app.pid);
   return app;
 }

@@ -11,6 +11,7 @@ import { webDriverKeys } from "../harness/keys";
 import { putCaret, readScreen, seedOutline } from "../harness/outline";
 import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
+import { waitForListOnScreen } from "../harness/taskList";
 import { scrollToTask } from "../harness/taskListScroll";
 
 const SIZES = [100, 10_000];
@@ -146,7 +147,7 @@ const report = (name: string, size: number | string, value: Figure) => {
 let app: RunningApp;
 beforeAll(async () => {
   app = await launchApp();
-  await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+  await waitForListOnScreen(app);
 });
 afterAll(async () => {
   await quitLaunchedApps();
