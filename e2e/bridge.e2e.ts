@@ -1,16 +1,16 @@
 import { afterEach, describe, expect, it } from "vitest";
 
-import { type RunningApp, invokeInPage, launchApp, quitLaunchedApps } from "./harness/app";
+import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
+import { invokeInPage } from "./harness/hostCalls";
+import { inPage } from "./harness/page";
 
 afterEach(quitLaunchedApps);
 
 const DB = "sqlite:nubo.db";
 
-async function inPage<T>(app: RunningApp, body: string, ...args: unknown[]): Promise<T> {
-  return app.driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1]; (async () => { ${body} })(...arguments).then(done, (e) => done({ thrown: String(e) }));`,
-    ...args,
-  );
+// The page's own way to the host, for messages the bridge's client would never send.
+interface MessageHandlers {
+  webkit: { messageHandlers: { nubo: { postMessage(message: unknown): Promise<string> } } };
 }
 
 // Runs a host operation in the page; answers the value, or {error} with the rejection's text.
@@ -23,15 +23,19 @@ describe("the bridge, from the page", () => {
   it("answers rows with their members in the order of the result columns", async () => {
     const app = await launchApp();
     await call(app, "load", {});
-    const orders = await inPage<string[][]>(
-      app,
-      `const host = window.__nuboHost;
-       const select = (query) => host.invoke("storage", "select", { db: "${DB}", query, values: [] });
-       const letters = await select("SELECT 1 AS a, 2 AS b, 3 AS c, 4 AS d");
-       const reversed = await select("SELECT 1 AS zeta, 2 AS beta, 3 AS alpha");
-       const tasks = await select("SELECT * FROM tasks");
-       const histories = await select("INSERT INTO task_histories (id, status, target_time, elapsed_time, title_snapshot) VALUES ('h', 'done', 1, 1, 't') RETURNING *");
-       return [letters, reversed, tasks, histories].map((rows) => Object.keys(rows[0]));`,
+    const orders = await inPage(
+      app.driver,
+      async ({ host }, db: string) => {
+        const select = async (query: string) => (await host.invoke("storage", "select", { db, query, values: [] })) as object[];
+        const letters = await select("SELECT 1 AS a, 2 AS b, 3 AS c, 4 AS d");
+        const reversed = await select("SELECT 1 AS zeta, 2 AS beta, 3 AS alpha");
+        const tasks = await select("SELECT * FROM tasks");
+        const histories = await select(
+          "INSERT INTO task_histories (id, status, target_time, elapsed_time, title_snapshot) VALUES ('h', 'done', 1, 1, 't') RETURNING *",
+        );
+        return [letters, reversed, tasks, histories].map((rows) => Object.keys(rows[0] ?? {}));
+      },
+      DB,
     );
     expect(orders).toEqual([
       ["a", "b", "c", "d"],
@@ -55,7 +59,7 @@ describe("the bridge, from the page", () => {
     const app = await launchApp();
     await call(app, "load", {});
     // WebDriver hands the page the lone unit itself, not a replacement.
-    expect(await inPage(app, "return arguments[0].charCodeAt(2).toString(16);", "半分\ud83d")).toBe("d83d");
+    expect(await inPage(app.driver, (_, text: string) => text.charCodeAt(2).toString(16), "半分\ud83d")).toBe("d83d");
     const insert = "INSERT INTO tasks (id, position, title) VALUES ($1, 'z', $2)";
     expect(await call(app, "execute", { query: insert, values: ["half", "半分\ud83d"] })).toEqual([1, 4]);
     expect(await call(app, "execute", { query: insert, values: ["other-half", "\ude00残り"] })).toEqual([1, 5]);
@@ -83,19 +87,20 @@ describe("the bridge, from the page", () => {
 
   it("says which requests it cannot read, and refuses messages from outside the page script", async () => {
     const app = await launchApp();
-    const answers = await inPage<Record<string, unknown>>(
-      app,
-      `const host = window.__nuboHost;
-       const outcome = (promise) => promise.then((value) => ({ value }), (error) => ({ error: error.message }));
-       return {
-         serviceNotText: await outcome(host.invoke(7, "select", {})),
-         argumentsNotObject: await outcome(host.invoke("storage", "load", ["sqlite:nubo.db"])),
-         unserialisable: await outcome(host.invoke("storage", "load", { db: 1n })),
-         foreign: await window.webkit.messageHandlers.nubo.postMessage({ service: "storage", operation: "load", args: "{}" }),
-         forgedToken: await window.webkit.messageHandlers.nubo.postMessage({ token: "guess", service: "app", operation: "version", args: "{}" }),
-         stillServed: await outcome(host.invoke("app", "version", {})),
-       };`,
-    );
+    const answers = await inPage(app.driver, async ({ host }) => {
+      // Requests of the wrong shape, which the client's types would not let through.
+      const loose = host as unknown as { invoke(...args: unknown[]): Promise<unknown> };
+      const outcome = (promise: Promise<unknown>) => promise.then((value) => ({ value }), (error: unknown) => ({ error: (error as Error).message }));
+      const { nubo } = (window as unknown as MessageHandlers).webkit.messageHandlers;
+      return {
+        serviceNotText: await outcome(loose.invoke(7, "select", {})),
+        argumentsNotObject: await outcome(loose.invoke("storage", "load", ["sqlite:nubo.db"])),
+        unserialisable: await outcome(loose.invoke("storage", "load", { db: 1n })),
+        foreign: await nubo.postMessage({ service: "storage", operation: "load", args: "{}" }),
+        forgedToken: await nubo.postMessage({ token: "guess", service: "app", operation: "version", args: "{}" }),
+        stillServed: await outcome(loose.invoke("app", "version", {})),
+      };
+    });
     expect(answers).toEqual({
       serviceNotText: { error: "malformed request: service, operation and args must be texts" },
       argumentsNotObject: { error: "malformed request: the arguments are not an object" },

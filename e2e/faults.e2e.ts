@@ -8,19 +8,14 @@ import { isDeepStrictEqual } from "node:util";
 import BetterSqlite3 from "better-sqlite3";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  type RunningApp,
-  buildDir,
-  launchApp,
-  newUserFolders,
-  quitLaunchedApps,
-  removeFolders,
-  saveScreenshot,
-  testEnvironment,
-  type UserFolders,
-} from "./harness/app";
-import { databaseFile, inPage, killWholeProgram, programLog, waitForLog } from "./harness/faults";
+import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { buildDir, testEnvironment } from "./harness/environment";
+import { databaseFile, newUserFolders, removeFolders, type UserFolders } from "./harness/folders";
+import { inPage, type Page } from "./harness/page";
 import { waitFor } from "./harness/processes";
+import { programLog, waitForLog } from "./harness/programOutput";
+import { saveScreenshot } from "./harness/screenshot";
+import { waitForTaskList } from "./harness/taskList";
 import { missingChanges, startTyping, stopTyping, typingRecord } from "./harness/typing";
 
 afterEach(quitLaunchedApps);
@@ -51,17 +46,11 @@ function integrity(file: string): string {
 }
 
 async function storeRows(app: RunningApp): Promise<Row[]> {
-  return inPage<Row[]>(
-    app,
-    `return window.__nuboStores.taskStore.getState().taskList
-       .map(({ id, parent_id, position, title }) => ({ id, parent_id, position, title }))
-       .sort((a, b) => (a.id < b.id ? -1 : 1));`,
-  );
-}
-
-async function waitForTasks(app: RunningApp): Promise<void> {
-  await waitFor("the task list", async () =>
-    (await inPage<number>(app, "return window.__nuboStores.taskStore.getState().taskList.length;")) > 0 || undefined,
+  return inPage(app.driver, ({ stores }) =>
+    stores.taskStore
+      .getState()
+      .taskList.map(({ id, parent_id, position, title }) => ({ id, parent_id, position, title }))
+      .sort((a, b) => (a.id < b.id ? -1 : 1)),
   );
 }
 
@@ -78,9 +67,9 @@ describe("a hard kill of the whole program while the user types", () => {
     expect(programLog(app)).not.toContain("Failed to sync");
 
     const restarted = await launchApp({ folders: app.folders });
-    await waitForTasks(restarted);
+    await waitForTaskList(restarted);
     const shown = new Map((await storeRows(restarted)).map((row) => [row.id, row.title]));
-    const file = databaseFile(restarted);
+    const file = databaseFile(restarted.folders);
     expect(integrity(file)).toBe("ok");
     expect(missingChanges(record.changes.slice(0, record.acknowledged), shown)).toEqual([]);
     expect(missingChanges(record.changes.filter((change) => change.at < killedAt - 500), shown)).toEqual([]);
@@ -108,7 +97,7 @@ describe("a database whose write lock another process holds for 10 s", () => {
          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10000);
          db.exec("COMMIT");
          console.log("released");`,
-        databaseFile(app),
+        databaseFile(app.folders),
       ],
       { stdio: ["ignore", "pipe", "inherit"], cwd: path.resolve(import.meta.dirname, "..") },
     );
@@ -128,7 +117,7 @@ describe("a database whose write lock another process holds for 10 s", () => {
     const duringLock = record.changes.filter((change) => change.at > lockedAt && change.at < releasedAt);
     expect(duringLock.length).toBeGreaterThan(50);
 
-    const file = databaseFile(app);
+    const file = databaseFile(app.folders);
     const expected = await storeRows(app);
     // Member order does not survive the way out of the page, so rows are compared as values.
     const rows = await waitFor("the database to catch up", () => {
@@ -154,11 +143,11 @@ describe("a database file the program cannot use", () => {
   let templateFile: string;
   beforeAll(async () => {
     const app = await launchApp();
-    await waitForTasks(app);
+    await waitForTaskList(app);
     await app.quit();
     template = newUserFolders();
     templateFile = path.join(template.root, "nubo.db");
-    const db = new BetterSqlite3(databaseFile(app));
+    const db = new BetterSqlite3(databaseFile(app.folders));
     await db.backup(templateFile);
     db.close();
   });
@@ -167,7 +156,7 @@ describe("a database file the program cannot use", () => {
   });
 
   function fromTemplate(folders: UserFolders, change?: (db: BetterSqlite3.Database, file: string) => void): void {
-    const file = path.join(folders.config, "Nubo", "nubo.db");
+    const file = databaseFile(folders);
     mkdirSync(path.dirname(file), { recursive: true });
     copyFileSync(templateFile, file);
     if (!change) return;
@@ -181,8 +170,8 @@ describe("a database file the program cannot use", () => {
     [
       "a file that is not a database",
       (folders) => {
-        mkdirSync(path.join(folders.config, "Nubo"), { recursive: true });
-        writeFileSync(path.join(folders.config, "Nubo", "nubo.db"), "これはデータベースではありません\n".repeat(200));
+        mkdirSync(path.dirname(databaseFile(folders)), { recursive: true });
+        writeFileSync(databaseFile(folders), "これはデータベースではありません\n".repeat(200));
       },
       "file is not a database",
     ],
@@ -190,7 +179,7 @@ describe("a database file the program cannot use", () => {
       "a database whose task table is damaged",
       (folders) => {
         fromTemplate(folders);
-        const file = path.join(folders.config, "Nubo", "nubo.db");
+        const file = databaseFile(folders);
         const db = new BetterSqlite3(file, { readonly: true });
         const pageSize = db.pragma("page_size", { simple: true }) as number;
         const { rootpage } = db.prepare("SELECT rootpage FROM sqlite_schema WHERE name = 'tasks'").get() as { rootpage: number };
@@ -217,7 +206,7 @@ describe("a database file the program cannot use", () => {
   it.each(cases)("%s: the window opens with an empty list, the console says why, the file stays as it was", async (name, prepare, why) => {
     const folders = newUserFolders();
     prepare(folders);
-    const file = path.join(folders.config, "Nubo", "nubo.db");
+    const file = databaseFile(folders);
     const before = readFileSync(file);
 
     const app = await launchApp({ folders });
@@ -225,7 +214,7 @@ describe("a database file the program cannot use", () => {
     expect(log).toContain(why);
     console.log(log.split("\n").find((line) => line.includes("fetchAll")));
     expect(await storeRows(app)).toEqual([]);
-    expect(await inPage<number>(app, "return document.getElementById('root').childElementCount;")).toBeGreaterThan(0);
+    expect(await inPage(app.driver, () => document.getElementById("root")?.childElementCount ?? 0)).toBeGreaterThan(0);
     await saveScreenshot(app, `faults-${name.split(" ").slice(0, 4).join("-")}`);
     await app.quit();
     expect(readFileSync(file).equals(before)).toBe(true);
@@ -249,8 +238,8 @@ function seedPreferences(folders: UserFolders, documents: Record<string, string>
 interface PreferenceKey {
   key: string;
   wrongKinds: Record<string, unknown>;
-  atDefaults: string;
-  change: string;
+  atDefaults: (page: Page) => boolean;
+  change: (page: Page) => void;
   written: Record<string, unknown>;
 }
 
@@ -260,39 +249,59 @@ const preferenceKeys: PreferenceKey[] = [
   {
     key: "settings",
     wrongKinds: { theme: 5, notificationVolume: "loud", taskTargetTime: "1800", pomodoroWorkTime: null, pomodoroBreakTime: [300], pomodoroLongBreakTime: {} },
-    atDefaults: `const { theme, notificationVolume, taskTargetTime, pomodoroWorkTime, pomodoroBreakTime, pomodoroLongBreakTime } =
-        window.__nuboStores.settingsStore.getState();
-      return JSON.stringify({ theme, notificationVolume, taskTargetTime, pomodoroWorkTime, pomodoroBreakTime, pomodoroLongBreakTime }) ===
-      JSON.stringify({ theme: "system", notificationVolume: 0.5, taskTargetTime: 1800, pomodoroWorkTime: 1500, pomodoroBreakTime: 300, pomodoroLongBreakTime: 3600 })
-      && document.documentElement.dataset.theme === "system";`,
-    change: "window.__nuboStores.settingsStore.setNotificationVolume(0.25);",
+    atDefaults: ({ stores }) => {
+      const { theme, notificationVolume, taskTargetTime, pomodoroWorkTime, pomodoroBreakTime, pomodoroLongBreakTime } = stores.settingsStore.getState();
+      return (
+        JSON.stringify({ theme, notificationVolume, taskTargetTime, pomodoroWorkTime, pomodoroBreakTime, pomodoroLongBreakTime }) ===
+          JSON.stringify({ theme: "system", notificationVolume: 0.5, taskTargetTime: 1800, pomodoroWorkTime: 1500, pomodoroBreakTime: 300, pomodoroLongBreakTime: 3600 }) &&
+        document.documentElement.dataset.theme === "system"
+      );
+    },
+    change: ({ stores }) => {
+      stores.settingsStore.setNotificationVolume(0.25);
+    },
     written: { theme: "system", notificationVolume: 0.25, taskTargetTime: 1800, pomodoroWorkTime: 1500, pomodoroBreakTime: 300, pomodoroLongBreakTime: 3600 },
   },
   {
     key: "taskListVisibility",
     wrongKinds: { hiddenTaskIds: SAMPLE_2, collapsedTaskIds: { [SAMPLE_2]: true } },
-    atDefaults: `const { taskList, visibleTaskList } = window.__nuboStores.taskStore.getState();
-      return taskList.length === 3 && visibleTaskList.length === 3 && taskList.every((t) => !t.hidden && !t.collapsed);`,
-    change: `window.__nuboStores.taskStore.dispatch({ type: "toggleCollapse", payload: { taskId: "${SAMPLE_2}" } });`,
+    atDefaults: ({ stores }) => {
+      const { taskList, visibleTaskList } = stores.taskStore.getState();
+      return taskList.length === 3 && visibleTaskList.length === 3 && taskList.every((t) => !t.hidden && !t.collapsed);
+    },
+    // The sample task with a child; a function sent to the page carries no outside names.
+    change: ({ stores }) => {
+      stores.taskStore.dispatch({ type: "toggleCollapse", payload: { taskId: "3677d385-c25c-4dc3-bdc3-f2e6523dd57d" } });
+    },
     written: { hiddenTaskIds: [], collapsedTaskIds: [SAMPLE_2] },
   },
   {
     key: "taskTimer",
     wrongKinds: { doingTask: "資料作成", isTimerRunning: "yes", elapsedTime: "12", _pausedElapsed: [] },
-    atDefaults: `const { doingTask, isTaskStarted, isTimerRunning, elapsedTime, targetTime } = window.__nuboStores.taskTimerStore.getState();
-      return doingTask === null && !isTaskStarted && !isTimerRunning && elapsedTime === 0 && targetTime === 1800;`,
-    change: `window.__nuboStores.taskTimerStore.setTaskName("メモ");`,
+    atDefaults: ({ stores }) => {
+      const { doingTask, isTaskStarted, isTimerRunning, elapsedTime, targetTime } = stores.taskTimerStore.getState();
+      return doingTask === null && !isTaskStarted && !isTimerRunning && elapsedTime === 0 && targetTime === 1800;
+    },
+    change: ({ stores }) => {
+      stores.taskTimerStore.setTaskName("メモ");
+    },
     written: { doingTask: null, taskName: "メモ", isTaskStarted: false, isTimerRunning: false },
   },
   {
     key: "pomodoro",
     wrongKinds: { cycleCount: "3", mode: 7, isTimerRunning: "true", elapsedTime: null },
-    atDefaults: `const { mode, cycleCount, isTimerRunning, elapsedTime, targetTime } = window.__nuboStores.pomodoroStore.getState();
-      return mode === "work" && cycleCount === 0 && !isTimerRunning && elapsedTime === 0 && targetTime === 1500;`,
-    change: `window.__nuboStores.pomodoroStore.switchMode("break");`,
+    atDefaults: ({ stores }) => {
+      const { mode, cycleCount, isTimerRunning, elapsedTime, targetTime } = stores.pomodoroStore.getState();
+      return mode === "work" && cycleCount === 0 && !isTimerRunning && elapsedTime === 0 && targetTime === 1500;
+    },
+    change: ({ stores }) => {
+      stores.pomodoroStore.switchMode("break");
+    },
     written: { mode: "break", targetTime: 300, isTimerRunning: false, cycleCount: 0 },
   },
 ];
+
+const storedDocument = (app: RunningApp, key: string) => inPage(app.driver, (_, key: string) => localStorage.getItem(key), key);
 
 const damages: [name: string, document: (key: PreferenceKey) => string, complains: (key: PreferenceKey) => string][] = [
   ["not JSON", () => '{"state":{"theme":"dark"', (k) => `Stored state under "${k.key}" is not valid JSON`],
@@ -319,18 +328,18 @@ describe("damaged preference documents", () => {
     const texts = Object.fromEntries(preferenceKeys.map((k) => [k.key, document(k)]));
     seedPreferences(folders, texts);
     const app = await launchApp({ folders });
-    await waitForTasks(app);
+    await waitForTaskList(app);
     for (const k of preferenceKeys) {
-      expect(await inPage<boolean>(app, k.atDefaults), `${k.key} at its defaults`).toBe(true);
+      expect(await inPage(app.driver, k.atDefaults), `${k.key} at its defaults`).toBe(true);
       expect(programLog(app)).toContain(`CONSOLE ERROR ${complains(k)}`);
     }
     for (const k of preferenceKeys) {
       // The damaged text stays until the store changes ("taskListVisibility" is rewritten by the first read of the list).
       if (k.key !== "taskListVisibility") {
-        expect(await inPage<string | null>(app, "return localStorage.getItem(args[0]);", k.key)).toBe(texts[k.key]);
+        expect(await storedDocument(app, k.key)).toBe(texts[k.key]);
       }
-      await inPage(app, k.change);
-      const written = JSON.parse((await inPage<string | null>(app, "return localStorage.getItem(args[0]);", k.key)) ?? "null") as {
+      await inPage(app.driver, k.change);
+      const written = JSON.parse((await storedDocument(app, k.key)) ?? "null") as {
         state: Record<string, unknown>;
         version: number;
       };

@@ -5,8 +5,9 @@ import path from "node:path";
 
 import { describe, expect, it } from "vitest";
 
-import { buildDir, newUserFolders, removeFolders, testEnvironment } from "./harness/app";
-import { sendCloseRequest } from "./harness/desktop";
+import { sendCloseRequest } from "./harness/display";
+import { buildDir, testEnvironment } from "./harness/environment";
+import { newUserFolders, removeFolders } from "./harness/folders";
 import { waitFor } from "./harness/processes";
 
 // The Debian package as a user meets it: installed with dpkg, started from its desktop entry

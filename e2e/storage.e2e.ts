@@ -2,14 +2,16 @@ import { existsSync } from "node:fs";
 
 import { afterEach, expect, it } from "vitest";
 
-import { invokeInPage, launchApp, quitLaunchedApps } from "./harness/app";
+import { launchApp, quitLaunchedApps } from "./harness/app";
+import { databaseFile } from "./harness/folders";
+import { invokeInPage } from "./harness/hostCalls";
 import { waitFor } from "./harness/processes";
 
 afterEach(quitLaunchedApps);
 
 it("creates the database when the start-up reads the tasks and answers the sample tasks through the bridge", async () => {
   const app = await launchApp();
-  const database = `${app.folders.config}/Nubo/nubo.db`;
+  const database = databaseFile(app.folders);
   await waitFor("the database file", () => existsSync(database) || undefined);
   expect(await invokeInPage(app.driver, "storage", "load", { db: "sqlite:nubo.db" })).toEqual({ ok: true, value: "sqlite:nubo.db" });
   const selected = await invokeInPage(app.driver, "storage", "select", {

@@ -2,18 +2,32 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { By, Key, type WebElement } from "selenium-webdriver";
 
-import { type RunningApp, type UserFolders, launchApp, newUserFolders, quitLaunchedApps, saveScreenshot, waitForFrame } from "./harness/app";
-import { sendCloseRequest, watchNotifications } from "./harness/desktop";
+import type { HistoryStatus } from "../storage/taskHistoryRepository";
+import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
+import { button } from "./harness/controls";
+import { sendCloseRequest } from "./harness/display";
 import { shiftableClock, spedUpClock } from "./harness/fakeClock";
+import { newUserFolders, type UserFolders } from "./harness/folders";
+import { select } from "./harness/hostCalls";
+import { watchNotifications } from "./harness/notifications";
+import { inPage, waitForFrame } from "./harness/page";
+import { useSettings } from "./harness/preferences";
 import { waitFor } from "./harness/processes";
-import { select, useSettings, waitForHistory, withStores } from "./harness/timers";
+import { saveScreenshot } from "./harness/screenshot";
+import { waitForTaskList } from "./harness/taskList";
+import { waitForHistory } from "./harness/timers";
 
 afterEach(quitLaunchedApps);
+
+declare global {
+  interface Window {
+    shownTimes?: string[];
+  }
+}
 
 const SAMPLE_TASK = { id: "249727cd-d71e-4c69-8359-a9d0226f6a76", title: "サンプルタスク1" };
 
 const titleInput = (app: RunningApp) => app.driver.findElement(By.css('input[placeholder="何をする？"]'));
-const button = (app: RunningApp, text: string) => app.driver.findElement(By.xpath(`//button[normalize-space()="${text}"]`));
 const text = async (app: RunningApp, css: string) => (await app.driver.findElement(By.css(css))).getText();
 
 // The driver measures a script's time on the program's clock, which runs ten times faster here:
@@ -30,13 +44,7 @@ async function startTyped(app: RunningApp, title: string): Promise<void> {
   await (await titleInput(app)).sendKeys(title, Key.ENTER);
 }
 
-interface TimerState {
-  isTaskStarted: boolean;
-  isTimerRunning: boolean;
-  elapsedTime: number;
-  doingTask: { title: string; id?: string } | null;
-}
-const taskTimer = (app: RunningApp) => withStores<TimerState>(app, "return stores.taskTimerStore.getState();");
+const taskTimer = (app: RunningApp) => inPage(app.driver, ({ stores }) => stores.taskTimerStore.getState());
 
 describe("the task timer in the window", () => {
   it("ends a one-minute run at its target: notification, a not-done record, a new square, the same task at 00:00", async () => {
@@ -47,11 +55,15 @@ describe("the task timer in the window", () => {
       const app = await launchSpedUp(folders);
       await useSettings(app, { taskTargetTime: 60 });
       // Every text the panel's time shows, with the title beside it.
-      await app.driver.executeScript(`
-        window.__shown = [];
-        const time = document.querySelector('[data-testid="task-elapsed"]');
-        new MutationObserver(() => window.__shown.push(document.querySelector("h1")?.textContent + " " + time.textContent))
-          .observe(time, { childList: true, characterData: true, subtree: true });`);
+      await inPage(app.driver, () => {
+        const shown: string[] = (window.shownTimes = []);
+        const time = document.querySelector('[data-testid="task-elapsed"]') as Element;
+        new MutationObserver(() => shown.push(`${String(document.querySelector("h1")?.textContent)} ${time.textContent}`)).observe(time, {
+          childList: true,
+          characterData: true,
+          subtree: true,
+        });
+      });
       await startTyped(app, "資料作成");
 
       const [row] = await waitForHistory(app, 1);
@@ -62,7 +74,7 @@ describe("the task timer in the window", () => {
 
       const square = await waitFor("the new square", async () => (await app.driver.findElements(By.css('[data-status="not_done"]')))[0]);
       expect(await square.findElements(By.css(".history-drop-in"))).toHaveLength(1);
-      const shown = await app.driver.executeScript<string[]>("return window.__shown;");
+      const shown = await inPage(app.driver, () => window.shownTimes ?? []);
       expect(shown.slice(shown.indexOf("資料作成 01:00"))).toContain("資料作成 00:00");
       expect(await taskTimer(app)).toMatchObject({ isTimerRunning: true, doingTask: { title: "資料作成" } });
     } finally {
@@ -72,9 +84,9 @@ describe("the task timer in the window", () => {
 
   it("ends a run of a listed task as done: the task gets its done time in the database and a done square appears", async () => {
     const app = await launchApp();
-    await waitFor("the task list", async () => ((await withStores<number>(app, "return stores.taskStore.getState().taskList.length;")) > 0 ? true : undefined));
-    await withStores(app, "stores.taskTimerStore.start({ id: arguments[0], title: arguments[1] });", SAMPLE_TASK.id, SAMPLE_TASK.title);
-    const heading = () => app.driver.executeScript<string | undefined>('return document.querySelector("h1")?.textContent;');
+    await waitForTaskList(app);
+    await inPage(app.driver, ({ stores }, task: { id: string; title: string }) => { stores.taskTimerStore.start(task); }, SAMPLE_TASK);
+    const heading = () => inPage(app.driver, () => document.querySelector("h1")?.textContent);
     await waitFor("the task's heading", async () => ((await heading()) === SAMPLE_TASK.title ? true : undefined));
     await app.driver.sleep(1200);
     await (await app.driver.findElement(By.css('button[aria-label="完了"]'))).click();
@@ -83,7 +95,7 @@ describe("the task timer in the window", () => {
     expect(row).toMatchObject({ status: "done", title_snapshot: SAMPLE_TASK.title, target_time: 1800 });
     expect(row?.elapsed_time).toBeGreaterThanOrEqual(1);
     const doneAt = await waitFor("the done time in the database", async () => {
-      const [task] = await select<{ done_at: string | null }>(app, "SELECT done_at FROM tasks WHERE id = $1", [SAMPLE_TASK.id]);
+      const [task] = await select<{ done_at: string | null }>(app.driver, "SELECT done_at FROM tasks WHERE id = $1", [SAMPLE_TASK.id]);
       return task?.done_at ?? undefined;
     });
     expect(doneAt).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
@@ -136,7 +148,7 @@ describe("the pomodoro in the window", () => {
     const app = await launchSpedUp(folders);
     await useSettings(app, { pomodoroWorkTime: 60, pomodoroBreakTime: 60, taskTargetTime: 120 });
     await startTyped(app, "資料作成");
-    await (await button(app, "開始")).click();
+    await (await button(app.driver, "開始")).click();
     const dial = '[data-testid="pomodoro-dial"]';
     await waitFor("half the work period", async () => (/00:([0-2]\d|30)$/.test(await text(app, dial)) ? true : undefined));
     await saveScreenshot(app, "timers-light-work-half-way");
@@ -164,7 +176,7 @@ describe("the pomodoro in the window", () => {
 });
 
 describe("the timers' looks", () => {
-  const statuses = ["done", "not_done", "pomodoro_work", "pomodoro_break"];
+  const statuses: HistoryStatus[] = ["done", "not_done", "pomodoro_work", "pomodoro_break"];
 
   async function hover(app: RunningApp, element: WebElement) {
     await app.driver.actions({ async: true }).move({ origin: element }).perform();
@@ -174,17 +186,17 @@ describe("the timers' looks", () => {
   it.each(["light", "dark"])("in the %s look: panel counting and paused, dial in work and break, a heap with a tooltip", async (theme) => {
     const app = await launchApp();
     await useSettings(app, { theme });
-    await withStores(
-      app,
-      `return (async () => {
-         for (let i = 0; i < 20; i++) {
-           await stores.historyStore.add({ status: arguments[0][i % 4], elapsedTime: 60 * (i + 1) + 0.4, targetTime: 1800, titleSnapshot: "記録 " + (i + 1) });
-         }
-       })();`,
+    await inPage(
+      app.driver,
+      async ({ stores }, statuses: HistoryStatus[]) => {
+        for (let i = 0; i < 20; i++) {
+          await stores.historyStore.add({ status: statuses[i % 4] as HistoryStatus, elapsedTime: 60 * (i + 1) + 0.4, targetTime: 1800, titleSnapshot: `記録 ${String(i + 1)}` });
+        }
+      },
       statuses,
     );
     await startTyped(app, "企画書のたたき台を作る");
-    await (await button(app, "開始")).click();
+    await (await button(app.driver, "開始")).click();
     await app.driver.sleep(2500);
     const squares = await app.driver.findElements(By.css('[data-testid="history-square"]'));
     expect(squares).toHaveLength(20);
@@ -196,8 +208,8 @@ describe("the timers' looks", () => {
     await saveScreenshot(app, `timers-${theme}-counting-work`);
 
     await (await app.driver.findElement(By.css('button[aria-label="一時停止"]'))).click();
-    await (await button(app, "切替")).click();
-    await (await button(app, "開始")).click();
+    await (await button(app.driver, "切替")).click();
+    await (await button(app.driver, "開始")).click();
     await app.driver.sleep(2500);
     await hover(app, squares[2] as WebElement);
     await saveScreenshot(app, `timers-${theme}-paused-break`);

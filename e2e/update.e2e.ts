@@ -1,17 +1,23 @@
-import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
-import { By, type WebElement, until } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { StaleElementReferenceError } from "selenium-webdriver/lib/error";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { ReleaseNotes } from "../update/ReleaseNotes";
-import { type RunningApp, launchApp, newUserFolders, quitLaunchedApps, saveScreenshot, waitForFrame } from "./harness/app";
-import { installFakeLinkHandler, sendCloseRequest } from "./harness/desktop";
+import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
+import { button } from "./harness/controls";
+import { sendCloseRequest } from "./harness/display";
+import { newUserFolders } from "./harness/folders";
+import { installFakeLinkHandler } from "./harness/linkHandler";
+import { inPage, waitForFrame } from "./harness/page";
 import { freePort, waitFor } from "./harness/processes";
+import { programLog, waitForLogLine } from "./harness/programOutput";
 import { type ReleaseServer, startReleaseServer } from "./harness/releaseServer";
+import { saveScreenshot } from "./harness/screenshot";
 
 const servers: ReleaseServer[] = [];
 afterEach(async () => {
@@ -23,21 +29,6 @@ async function releaseServer(folder: string, options: { padding?: number } = {})
   const server = await startReleaseServer(path.join(folder, "release-server"), options);
   servers.push(server);
   return server;
-}
-
-// What the page wrote to its diagnostic console (the automation build sends it to the output
-// that the harness records).
-function consoleOutput(app: RunningApp): string {
-  return readdirSync(app.folders.root)
-    .filter((name) => /^exit-\d+\.log$/.test(name))
-    .map((name) => readFileSync(path.join(app.folders.root, name), "utf8"))
-    .join("");
-}
-
-// The output reaches the file when the page's process writes it out, a little after the page
-// has moved on.
-function consoleLine(app: RunningApp, text: string): Promise<string> {
-  return waitFor(`the console line ${text}`, () => consoleOutput(app).split("\n").find((line) => line.includes(text)));
 }
 
 const card = (app: RunningApp) => app.driver.findElements(By.css("body > [role=status], body > * > [role=status]"));
@@ -61,23 +52,19 @@ async function waitForCard(app: RunningApp, text: string, timeoutMs = 20_000): P
   await waitForFrame(app.driver);
 }
 
-function button(app: RunningApp, name: string): Promise<WebElement> {
-  return app.driver.findElement(By.xpath(`//button[normalize-space()='${name}' or @aria-label='${name}']`));
-}
-
 async function barWidth(app: RunningApp): Promise<number> {
-  return app.driver.executeScript<number>(`return parseFloat(document.querySelector("[role=progressbar]")?.style.width ?? "-1");`);
+  return inPage(app.driver, () => parseFloat(document.querySelector<HTMLElement>("[role=progressbar]")?.style.width ?? "-1"));
 }
 
 // Both looks of what the window shows now.
 async function screenshotBothLooks(app: RunningApp, name: string): Promise<void> {
   for (const theme of ["light", "dark"]) {
-    await app.driver.executeScript(`document.documentElement.setAttribute("data-theme", arguments[0]);`, theme);
+    await inPage(app.driver, (_, theme: string) => { document.documentElement.setAttribute("data-theme", theme); }, theme);
     await app.driver.sleep(1000); // the colour fades, nested ones included
     await waitForFrame(app.driver);
     await saveScreenshot(app, `${name}-${theme}`);
   }
-  await app.driver.executeScript(`document.documentElement.setAttribute("data-theme", "system");`);
+  await inPage(app.driver, () => { document.documentElement.setAttribute("data-theme", "system"); });
 }
 
 const installerArguments = "/P\n/R\n/UPDATE\n/ARGS\n--automation\n";
@@ -97,9 +84,10 @@ describe("a newer version on the release server", () => {
     const first = await waitFor("the bar to start", async () => ((await barWidth(app)) > 0 ? barWidth(app) : undefined));
     expect(await cardText(app)).toMatch(/ダウンロード中\.\.\. \d+\.\d MB \/ 3\.0 MB/);
     // 320 px wide, 16 px from the bottom and the right edge of the 800 × 600 window.
-    const rect = await app.driver.executeScript<{ width: number; right: number; bottom: number }>(
-      `const { width, right, bottom } = document.querySelector("[role=status]").getBoundingClientRect(); return { width, right, bottom };`,
-    );
+    const rect = await inPage(app.driver, () => {
+      const { width, right, bottom } = (document.querySelector("[role=status]") as Element).getBoundingClientRect();
+      return { width, right, bottom };
+    });
     expect(rect).toEqual({ width: 320, right: 784, bottom: 584 });
     await screenshotBothLooks(app, "update-progress");
     const later = await waitFor("the bar to move on", async () => {
@@ -111,7 +99,7 @@ describe("a newer version on the release server", () => {
     await waitForCard(app, "アプリを閉じても更新されます");
     await screenshotBothLooks(app, "update-ready");
     expect(installerRecord(server)).toBeUndefined();
-    await (await button(app, "更新して再起動")).click();
+    await (await button(app.driver, "更新して再起動")).click();
     expect(await app.exitStatus()).toBe(0);
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
     expect(server.downloads).toBe(1);
@@ -124,7 +112,7 @@ describe("a newer version on the release server", () => {
     const app = await launchApp({ folders, env: server.appEnvironment });
 
     await waitForCard(app, "ダウンロード中...");
-    await (await button(app, "更新して再起動")).click();
+    await (await button(app.driver, "更新して再起動")).click();
     await waitForCard(app, "ダウンロードが終わり次第、再起動します");
     expect(await app.driver.findElements(By.xpath("//button[normalize-space()='更新して再起動']"))).toHaveLength(0);
     await screenshotBothLooks(app, "update-install-on-ready");
@@ -141,7 +129,7 @@ describe("a newer version on the release server", () => {
     const app = await launchApp({ folders, env: server.appEnvironment });
 
     await waitForCard(app, "ダウンロード中...");
-    await (await button(app, "カードを閉じる")).click();
+    await (await button(app.driver, "カードを閉じる")).click();
     await waitFor("the card to go", async () => ((await card(app)).length === 0 ? true : undefined));
     expect(server.sent).toBe(0);
     await waitFor("the download to be sent", () => (server.sent === 1 ? true : undefined));
@@ -164,7 +152,7 @@ describe("a newer version on the release server", () => {
     expect(await app.exitStatus()).toBe(0);
     // The page was still there after the close request: it tried the installation and wrote
     // both failures before it destroyed the window itself.
-    const output = consoleOutput(app);
+    const output = programLog(app);
     const installFailed = output.indexOf("更新のインストールに失敗しました Error: binary for the current target not found in the archive");
     expect(installFailed).toBeGreaterThan(-1);
     expect(output.indexOf("終了時の更新に失敗しました Error: binary for the current target not found in the archive")).toBeGreaterThan(installFailed);
@@ -192,13 +180,13 @@ describe("a newer version on the release server", () => {
     await waitForCard(app, "更新に失敗しました");
     expect(await cardText(app)).toBe("更新に失敗しましたもう一度お試しください。再試行閉じる");
     await screenshotBothLooks(app, "update-failure");
-    expect(await consoleLine(app, "更新のダウンロードに失敗しました")).toContain("The signature verification failed");
+    expect(await waitForLogLine(app, "更新のダウンロードに失敗しました")).toContain("The signature verification failed");
 
     server.tampered = false;
-    await (await button(app, "再試行")).click();
+    await (await button(app.driver, "再試行")).click();
     await waitForCard(app, "アプリを閉じても更新されます");
     expect(server.downloads).toBe(2);
-    await (await button(app, "更新して再起動")).click();
+    await (await button(app.driver, "更新して再起動")).click();
     expect(await app.exitStatus()).toBe(0);
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
   });
@@ -209,16 +197,16 @@ describe("a newer version on the release server", () => {
     const app = await launchApp({ folders, env: server.appEnvironment });
 
     await waitForCard(app, "アプリを閉じても更新されます");
-    await (await button(app, "更新して再起動")).click();
+    await (await button(app.driver, "更新して再起動")).click();
     await waitForCard(app, "更新に失敗しました");
-    expect(await consoleLine(app, "更新のインストールに失敗しました")).toContain("Error: binary for the current target not found in the archive");
+    expect(await waitForLogLine(app, "更新のインストールに失敗しました")).toContain("Error: binary for the current target not found in the archive");
 
     server.release = "good";
-    await (await button(app, "再試行")).click();
+    await (await button(app.driver, "再試行")).click();
     await waitForCard(app, "アプリを閉じても更新されます");
     expect({ checks: server.manifestRequests, downloads: server.downloads }).toEqual({ checks: 2, downloads: 2 });
     // A failure of an installation the user asked for is not a download failure.
-    expect(consoleOutput(app)).not.toContain("更新のダウンロードに失敗しました");
+    expect(programLog(app)).not.toContain("更新のダウンロードに失敗しました");
     sendCloseRequest(app.pid);
     expect(await app.exitStatus()).toBe(0);
     expect(await waitFor("the installer", () => installerRecord(server))).toBe(installerArguments);
@@ -239,11 +227,11 @@ describe("a check without an update", () => {
     const app = await launchApp({ folders, env });
 
     if (message) {
-      expect(await consoleLine(app, "更新チェックに失敗しました")).toContain(message);
+      expect(await waitForLogLine(app, "更新チェックに失敗しました")).toContain(message);
     } else {
       await waitFor("the check", () => (server.manifestRequests > 0 ? true : undefined));
       await app.driver.sleep(1000);
-      expect(consoleOutput(app)).not.toContain("更新");
+      expect(programLog(app)).not.toContain("更新");
     }
     expect(await card(app)).toHaveLength(0);
     expect(server.downloads).toBe(0);
@@ -260,21 +248,21 @@ describe("after an update", () => {
     const first = await launchApp({ folders, env });
     expect(await cardText(first)).toBeNull();
     await waitFor("the version to be noted", async () =>
-      (await first.driver.executeScript(`return localStorage.getItem("nubo:lastVersion");`)) === "0.4.0" ? true : undefined,
+      (await inPage(first.driver, () => localStorage.getItem("nubo:lastVersion"))) === "0.4.0" ? true : undefined,
     );
-    await first.driver.executeScript(`localStorage.setItem("nubo:lastVersion", "0.3.0");`);
+    await inPage(first.driver, () => { localStorage.setItem("nubo:lastVersion", "0.3.0"); });
     sendCloseRequest(first.pid);
     expect(await first.exitStatus()).toBe(0);
 
     const second = await launchApp({ folders, env });
     await waitForCard(second, "バージョン 0.4.0 に更新しました");
     expect(await cardText(second)).toBe("バージョン 0.4.0 に更新しました更新内容を見る");
-    expect(await second.driver.executeScript(`return localStorage.getItem("nubo:lastVersion");`)).toBe("0.4.0");
+    expect(await inPage(second.driver, () => localStorage.getItem("nubo:lastVersion"))).toBe("0.4.0");
     await screenshotBothLooks(second, "update-post-update");
-    await (await button(second, "更新内容を見る")).click();
+    await (await button(second.driver, "更新内容を見る")).click();
     await waitFor("the card to go", async () => ((await card(second)).length === 0 ? true : undefined));
     // The settings dialog opens with its release notes scrolled to the top of its visible area.
-    await waitFor("the release notes at the top of the dialog", () => second.driver.executeScript<boolean | undefined>(releaseNotesAtTop));
+    await waitFor("the release notes at the top of the dialog", () => inPage(second.driver, releaseNotesAtTop));
     await screenshotBothLooks(second, "update-release-notes-dialog");
     sendCloseRequest(second.pid);
     expect(await second.exitStatus()).toBe(0);
@@ -288,26 +276,32 @@ describe("after an update", () => {
 
 // True once the settings dialog's release-notes section sits at the top of the dialog's
 // scrolled area (the smooth scroll has ended there).
-const releaseNotesAtTop = `const section = document.querySelector('[data-section="releaseNote"]');
+const releaseNotesAtTop = () => {
+  const section = document.querySelector('[data-section="releaseNote"]');
   if (!section) return undefined;
   let scroller = section.parentElement;
   while (scroller && getComputedStyle(scroller).overflowY !== "auto") scroller = scroller.parentElement;
   if (!scroller || scroller.scrollTop === 0) return undefined;
   const gap = section.getBoundingClientRect().top - scroller.getBoundingClientRect().top - parseFloat(getComputedStyle(scroller).paddingTop);
-  return Math.abs(gap) <= 1 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1 || undefined;`;
+  return Math.abs(gap) <= 1 || scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1 || undefined;
+};
 
 // The release notes as the renderer draws them, placed into the real window on a panel like
 // the settings dialog's, so they are drawn with the program's own styles and clicked through
 // its own link rule.
 async function showReleaseNotes(app: RunningApp, note?: string): Promise<void> {
   const markup = renderToStaticMarkup(createElement(ReleaseNotes, note === undefined ? {} : { note }));
-  await app.driver.executeScript(
-    `const panel = document.createElement("div");
-     panel.id = "release-notes-probe";
-     panel.className = "bg-gray-200 transition-colors dark:bg-surface-dark";
-     panel.style.cssText = "position: fixed; top: 16px; left: 16px; width: 384px; padding: 24px; border-radius: 16px; box-shadow: 0 25px 50px -12px rgb(0 0 0 / 0.25);";
-     panel.innerHTML = arguments[0];
-     document.body.append(panel);`,
+  await inPage(
+    app.driver,
+    (_, markup: string) => {
+      const panel = document.createElement("div");
+      panel.id = "release-notes-probe";
+      panel.className = "bg-gray-200 transition-colors dark:bg-surface-dark";
+      panel.style.cssText =
+        "position: fixed; top: 16px; left: 16px; width: 384px; padding: 24px; border-radius: 16px; box-shadow: 0 25px 50px -12px rgb(0 0 0 / 0.25);";
+      panel.innerHTML = markup;
+      document.body.append(panel);
+    },
     markup,
   );
   await waitForFrame(app.driver);
@@ -319,20 +313,25 @@ describe("the release notes", () => {
     const server = await releaseServer(folders.root);
     server.manifestAnswer = "204";
     const app = await launchApp({ folders, env: server.appEnvironment });
-    await (await button(app, "設定")).click();
+    await (await button(app.driver, "設定")).click();
     const notes = await app.driver.wait(until.elementLocated(By.css('[data-section="releaseNote"]')), 5000);
-    await app.driver.executeScript(`arguments[0].scrollIntoView({ block: "start" });`, notes);
-    const style = await app.driver.executeScript<Record<string, string>>(
-      `const [row, note] = arguments[0].firstElementChild.children;
-       const css = (element) => getComputedStyle(element);
-       const h2 = css(note.querySelector("h2")), ul = css(note.querySelector("ul")), li = css(note.querySelector("li"));
-       return {
-         heading: css(row.children[0]).fontSize + " " + css(row.children[0]).fontWeight,
-         date: row.children[2].textContent + " " + css(row.children[2]).fontSize,
-         h2: [h2.fontSize, h2.fontWeight, h2.marginTop, h2.marginBottom].join(" "),
-         ul: [ul.listStyleType, ul.paddingLeft, ul.marginTop, ul.marginBottom].join(" "),
-         li: li.fontSize,
-       };`,
+    await inPage(app.driver, (_, notes: Element) => { notes.scrollIntoView({ block: "start" }); }, notes);
+    const style = await inPage(
+      app.driver,
+      (_, notes: Element) => {
+        const [row, note] = [...(notes.firstElementChild?.children ?? [])] as Element[];
+        const css = (element: Element | null | undefined) => getComputedStyle(element as Element);
+        const h2 = css(note?.querySelector("h2")),
+          ul = css(note?.querySelector("ul")),
+          li = css(note?.querySelector("li"));
+        return {
+          heading: `${css(row?.children[0]).fontSize} ${css(row?.children[0]).fontWeight}`,
+          date: `${String(row?.children[2]?.textContent)} ${css(row?.children[2]).fontSize}`,
+          h2: [h2.fontSize, h2.fontWeight, h2.marginTop, h2.marginBottom].join(" "),
+          ul: [ul.listStyleType, ul.paddingLeft, ul.marginTop, ul.marginBottom].join(" "),
+          li: li.fontSize,
+        };
+      },
       notes,
     );
     expect(style).toEqual({
@@ -355,11 +354,16 @@ describe("the release notes", () => {
     const link = await app.driver.findElement(By.linkText("こちら"));
     expect(await link.getCssValue("font-size")).toBe("14px");
     // blue-600, oklch(54.6% .245 262.881), compared as the pixels the engine draws for it
-    const pixels = await app.driver.executeScript<number[][]>(
-      `const context = document.createElement("canvas").getContext("2d");
-       return [arguments[0], "oklch(54.6% .245 262.881)"].map((color) => {
-         context.fillStyle = color; context.fillRect(0, 0, 1, 1); return [...context.getImageData(0, 0, 1, 1).data];
-       });`,
+    const pixels = await inPage(
+      app.driver,
+      (_, drawnColour: string) => {
+        const context = document.createElement("canvas").getContext("2d") as CanvasRenderingContext2D;
+        return [drawnColour, "oklch(54.6% .245 262.881)"].map((color) => {
+          context.fillStyle = color;
+          context.fillRect(0, 0, 1, 1);
+          return [...context.getImageData(0, 0, 1, 1).data];
+        });
+      },
       await link.getCssValue("color"),
     );
     const [drawn = [], expected = []] = pixels;

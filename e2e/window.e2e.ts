@@ -4,21 +4,26 @@ import path from "node:path";
 import { By, Key, Origin, type WebDriver } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 
-import {
-  type RunningApp,
-  type UserFolders,
-  launchApp,
-  newUserFolders,
-  quitLaunchedApps,
-  saveScreenshot,
-  waitForFrame,
-} from "./harness/app";
-import { sendCloseRequest, watchNotifications } from "./harness/desktop";
-import { loadModuleIntoPage } from "./harness/pageModule";
+import type { Alerts } from "../timers/alerts";
+import type * as AlertsModule from "../timers/alerts";
+import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
+import { button } from "./harness/controls";
+import { sendCloseRequest } from "./harness/display";
+import { newUserFolders, type UserFolders } from "./harness/folders";
+import { watchNotifications } from "./harness/notifications";
+import { inPage, loadModuleIntoPage, waitForFrame } from "./harness/page";
 import { startPortalSettings } from "./harness/portal";
 import { waitFor } from "./harness/processes";
 import { type PixelWatch, type Rgb, sameColour, watchPixel } from "./harness/screenPixel";
+import { saveScreenshot } from "./harness/screenshot";
 import { soundStatistics, startSoundServer } from "./harness/sound";
+
+declare global {
+  interface Window {
+    nuboAlerts?: typeof AlertsModule;
+    testAlerts?: Alerts;
+  }
+}
 
 afterEach(quitLaunchedApps);
 
@@ -30,20 +35,15 @@ const darkSurfaceCss = "rgb(9, 33, 42)";
 const surfacePoint = [300, 500] as const;
 
 async function pageState(driver: WebDriver) {
-  return driver.executeScript<{ theme: string | null; prefersDark: boolean; background: string; keys: string[] }>(
-    `return {
-       theme: document.documentElement.getAttribute("data-theme"),
-       prefersDark: matchMedia("(prefers-color-scheme: dark)").matches,
-       background: getComputedStyle(document.querySelector("main")).backgroundColor,
-       keys: Object.keys(localStorage).sort(),
-     };`,
-  );
+  return inPage(driver, () => ({
+    theme: document.documentElement.getAttribute("data-theme"),
+    prefersDark: matchMedia("(prefers-color-scheme: dark)").matches,
+    background: getComputedStyle(document.querySelector("main") as Element).backgroundColor,
+    keys: Object.keys(localStorage).sort(),
+  }));
 }
 
-const settingsDocument = (driver: WebDriver) =>
-  driver.executeScript<string | null>(`return localStorage.getItem("settings");`);
-const button = (driver: WebDriver, text: string) =>
-  driver.findElement(By.xpath(`//button[normalize-space()='${text}']`));
+const settingsDocument = (driver: WebDriver) => inPage(driver, () => localStorage.getItem("settings"));
 const stepper = (driver: WebDriver, label: string) => driver.findElement(By.css(`[role=group][aria-label="${label}"]`));
 
 async function openSettings(app: RunningApp) {
@@ -55,7 +55,7 @@ async function openSettings(app: RunningApp) {
 // Waits until the colour fades of a theme switch have ended and their last frame is drawn.
 async function fadesEnded(driver: WebDriver) {
   await waitFor("the colour fades to end", async () =>
-    (await driver.executeScript<number>("return document.getAnimations().length;")) === 0 ? true : undefined,
+    (await inPage(driver, () => document.getAnimations().length)) === 0 ? true : undefined,
   );
   await waitForFrame(driver);
 }
@@ -100,7 +100,7 @@ describe("the main window's look", () => {
   it('draws its first frame dark from a stored "dark", also when the database cannot be opened', async () => {
     const folders = newUserFolders();
     const first = await launchApp({ folders });
-    await first.driver.executeScript(`localStorage.setItem("settings", '{"state":{"theme":"dark"},"version":0}');`);
+    await inPage(first.driver, () => { localStorage.setItem("settings", '{"state":{"theme":"dark"},"version":0}'); });
     sendCloseRequest(first.pid);
     expect(await first.exitStatus()).toBe(0);
     // A file where the database folder belongs: every storage request fails.
@@ -189,7 +189,7 @@ describe("the settings dialog", () => {
   it("saves every change at once and brings it back after a restart", async () => {
     const folders: UserFolders = newUserFolders();
     let app = await launchApp({ folders });
-    await app.driver.executeScript(`localStorage.setItem("taskListSettings", "{}");`);
+    await inPage(app.driver, () => { localStorage.setItem("taskListSettings", "{}"); });
     await openSettings(app);
     const stored = async () =>
       (JSON.parse((await settingsDocument(app.driver)) ?? "{}") as { state?: Record<string, unknown> }).state;
@@ -269,13 +269,13 @@ describe("alerts", () => {
       const watch = await watchNotifications(folders);
       try {
         await loadModuleIntoPage(app.driver, "timers/alerts.ts", "nuboAlerts");
-        await app.driver.executeScript(
-          `const { createAlerts, chimePlayer, hostNotifications } = window.nuboAlerts;
-           window.testAlerts = createAlerts({ player: chimePlayer(), volume: () => 1, ...hostNotifications() });`,
-        );
+        await inPage(app.driver, () => {
+          const { createAlerts, chimePlayer, hostNotifications } = window.nuboAlerts as typeof AlertsModule;
+          window.testAlerts = createAlerts({ player: chimePlayer(), volume: () => 1, ...hostNotifications() });
+        });
         await app.driver.sleep(500); // the chime is fetched into its blob
         const file = await sound.record(path.join(folders.root, "alert.wav"), 3500, async () => {
-          await app.driver.executeScript(`window.testAlerts.showAlert("休憩完了", "作業を再開しましょう");`);
+          await inPage(app.driver, () => window.testAlerts?.showAlert("休憩完了", "作業を再開しましょう"));
         });
         await waitFor("the Notify call", () => (watch.calls().includes("作業を再開しましょう") ? true : undefined));
         expect(watch.calls()).toContain('string "休憩完了"');

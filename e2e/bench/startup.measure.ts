@@ -4,7 +4,10 @@ import path from "node:path";
 
 import { afterAll, beforeAll, it } from "vitest";
 
-import { type RunningApp, buildDir, launchApp, removeFolders } from "../harness/app";
+import { type RunningApp, launchApp } from "../harness/app";
+import { buildDir } from "../harness/environment";
+import { removeFolders } from "../harness/folders";
+import { inPage } from "../harness/page";
 import { waitFor } from "../harness/processes";
 import { median, processStartMs, pssKiB } from "../harness/processStats";
 
@@ -45,12 +48,12 @@ interface Sample {
 // frame of the main view. That the main view is what was drawn is checked, not assumed.
 async function firstPaint(app: RunningApp): Promise<{ epochMs: number; sinceNavigationMs: number }> {
   return waitFor("the first frame of the main view", async () => {
-    const paint = await app.driver.executeScript<{ epochMs: number; sinceNavigationMs: number } | null>(
-      `const entry = performance.getEntriesByName("first-contentful-paint")[0];
-       if (!entry) return null;
-       if (!document.querySelector("#root > main")) throw new Error("content was painted before the main view");
-       return { epochMs: performance.timeOrigin + entry.startTime, sinceNavigationMs: entry.startTime };`,
-    );
+    const paint = await inPage(app.driver, () => {
+      const entry = performance.getEntriesByName("first-contentful-paint")[0];
+      if (!entry) return null;
+      if (!document.querySelector("#root > main")) throw new Error("content was painted before the main view");
+      return { epochMs: performance.timeOrigin + entry.startTime, sinceNavigationMs: entry.startTime };
+    });
     return paint ?? undefined;
   });
 }

@@ -2,13 +2,16 @@
 // event to the next painted frame for a typed character, Enter (split) and Tab (indent); the
 // collapse and expansion of a branch with 5,000 descendants; and a start up to the first painted
 // list. Then, for a typed character at 10,000 tasks, where the time goes.
-import type { WebDriver, WebElement } from "selenium-webdriver";
+import type { WebDriver } from "selenium-webdriver";
 import { afterAll, beforeAll, it } from "vitest";
 
-import { launchApp, quitLaunchedApps, type RunningApp, waitForFrame } from "../harness/app";
+import { parseOutline } from "../../tasks/testing/outline";
+import { launchApp, quitLaunchedApps, type RunningApp } from "../harness/app";
 import { webDriverKeys } from "../harness/keys";
 import { putCaret, readScreen, seedOutline } from "../harness/outline";
+import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
+import { waitForListOnScreen } from "../harness/taskList";
 import { scrollToTask } from "../harness/taskListScroll";
 
 const SIZES = [100, 10_000];
@@ -26,7 +29,7 @@ function generatedOutline(size: number, firstId = 0): string[] {
   }
   const lines: string[] = [];
   const emit = (k: number, depth: number) => {
-    lines.push(`${"  ".repeat(depth)}- タスク ${k + firstId} の作業メモ`);
+    lines.push(`${"  ".repeat(depth)}"タスク ${k + firstId} の作業メモ"`);
     for (const child of children.get(k) ?? []) emit(child, depth + 1);
   };
   for (let k = 0; k < Math.min(10, size); k++) emit(k, 0);
@@ -35,10 +38,10 @@ function generatedOutline(size: number, firstId = 0): string[] {
 
 /** A top-level branch with 5,000 descendants (50 children of 99 each) ahead of other tasks, 10,000 in all. */
 function outlineWithBigBranch(): string {
-  const branch = ["- 大きな枝"];
+  const branch = ['"大きな枝"'];
   for (let c = 0; c < 50; c++) {
-    branch.push(`  - 子 ${c}`);
-    for (let g = 0; g < 99; g++) branch.push(`    - 孫 ${c}.${g}`);
+    branch.push(`  "子 ${c}"`);
+    for (let g = 0; g < 99; g++) branch.push(`    "孫 ${c}.${g}"`);
   }
   return [...branch, ...generatedOutline(4_999, 1)].join("\n");
 }
@@ -50,30 +53,38 @@ interface Sample {
   painted: number;
 }
 
+declare global {
+  interface Window {
+    samples?: Sample[];
+  }
+}
+
 // Records, per key press or click, the event's time, the end of its handling (after React), the
 // start of the next frame and the moment after that frame was laid out and painted.
-const INSTALL_RECORDER = `
-  const samples = (window.__samples = []);
-  let pending = null;
-  const begin = (event) => {
-    if (["Shift", "Control", "Alt"].includes(event.key)) return;
-    const sample = { start: event.timeStamp, handled: performance.now(), frame: 0, painted: 0 };
-    pending = sample;
-    requestAnimationFrame(() => {
-      sample.frame = performance.now();
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        sample.painted = performance.now();
-        samples.push(sample);
-      };
-      channel.port2.postMessage(0);
-    });
-  };
-  const handled = () => {
-    if (pending) pending.handled = performance.now();
-  };
-  for (const type of ["keydown", "click"]) addEventListener(type, begin, true);
-  for (const type of ["keydown", "input", "click"]) addEventListener(type, handled, false);`;
+const installRecorder = (driver: WebDriver) =>
+  inPage(driver, () => {
+    const samples: Sample[] = (window.samples = []);
+    let pending: Sample | null = null;
+    const begin = (event: Event) => {
+      if (["Shift", "Control", "Alt"].includes((event as KeyboardEvent).key)) return;
+      const sample = { start: event.timeStamp, handled: performance.now(), frame: 0, painted: 0 };
+      pending = sample;
+      requestAnimationFrame(() => {
+        sample.frame = performance.now();
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          sample.painted = performance.now();
+          samples.push(sample);
+        };
+        channel.port2.postMessage(0);
+      });
+    };
+    const handled = () => {
+      if (pending) pending.handled = performance.now();
+    };
+    for (const type of ["keydown", "click"]) addEventListener(type, begin, true);
+    for (const type of ["keydown", "input", "click"]) addEventListener(type, handled, false);
+  });
 
 const percentile = (values: number[], p: number) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -89,19 +100,19 @@ const figure = (values: number[]): Figure => ({ median: percentile(values, 50), 
 
 async function samplesOf(driver: WebDriver, count: number): Promise<Sample[]> {
   return waitFor("the frames", async () => {
-    const samples = await driver.executeScript<Sample[]>("return window.__samples");
+    const samples = await inPage(driver, () => window.samples ?? []);
     return samples.length >= count ? samples : undefined;
   });
 }
 
-const depthOf = (line: string | undefined) => (line === undefined ? -1 : line.length - line.trimStart().length);
-
 // A row near the middle that is the last of its siblings and follows a sibling without
 // children: Tab and then Shift+Tab give the same list back.
 function middleRow(lines: string[]): string {
-  for (let i = Math.floor(lines.length / 2); i < lines.length; i++) {
-    const depth = depthOf(lines[i]);
-    if (depthOf(lines[i - 1]) === depth && depthOf(lines[i + 1]) < depth) return lines[i]?.trim().slice(2) ?? "";
+  const rows = parseOutline(lines.join("\n"));
+  const depthOf = (i: number) => rows[i]?.depth ?? -1;
+  for (let i = Math.floor(rows.length / 2); i < rows.length; i++) {
+    const depth = depthOf(i);
+    if (depthOf(i - 1) === depth && depthOf(i + 1) < depth) return rows[i]?.title ?? "";
   }
   throw new Error("no row to measure on");
 }
@@ -118,7 +129,7 @@ async function seeded(app: RunningApp, lines: string[]): Promise<string> {
 
 async function keyFigure(app: RunningApp, lines: string[], presses: readonly string[], measured: (k: number) => boolean) {
   await seeded(app, lines);
-  await app.driver.executeScript(INSTALL_RECORDER);
+  await installRecorder(app.driver);
   const keys = webDriverKeys(app.driver);
   for (const press of presses) await keys([press]);
   const samples = await samplesOf(app.driver, presses.length);
@@ -136,7 +147,7 @@ const report = (name: string, size: number | string, value: Figure) => {
 let app: RunningApp;
 beforeAll(async () => {
   app = await launchApp();
-  await waitFor("the sample tasks", async () => ((await readScreen(app.driver)) !== "" ? true : undefined));
+  await waitForListOnScreen(app);
 });
 afterAll(async () => {
   await quitLaunchedApps();
@@ -165,13 +176,13 @@ it("prints the task list's key-to-paint, collapse and start-up figures", async (
 
   // A branch with 5,000 descendants, collapsed and expanded by its chevron.
   await seedOutline(app, outlineWithBigBranch());
-  await app.driver.executeScript(INSTALL_RECORDER);
-  const branch = await app.driver.executeScript<WebElement>(`return document.querySelector("[data-task-row]")`);
+  await installRecorder(app.driver);
+  const branch = await inPage(app.driver, () => document.querySelector("[data-task-row]") as Element);
   for (let k = 0; k < CLICK_SAMPLES * 2; k++) {
     await app.driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: branch }).perform();
-    const chevron = await app.driver.executeScript<WebElement>(`return document.querySelector("[data-task-row] button[aria-expanded]")`);
+    const chevron = await inPage(app.driver, () => document.querySelector("[data-task-row] button[aria-expanded]") as Element);
     await chevron.click();
-    await waitFor("the frame", async () => ((await app.driver.executeScript<number>("return window.__samples.length")) > k ? true : undefined));
+    await waitFor("the frame", async () => ((await inPage(app.driver, () => window.samples?.length ?? 0)) > k ? true : undefined));
   }
   const clicks = await samplesOf(app.driver, CLICK_SAMPLES * 2);
   report("collapse, 5,000 descendants", 10_000, figure(clicks.filter((_, k) => k % 2 === 0).map((s) => s.painted - s.start)));
@@ -193,23 +204,28 @@ async function startUps(app: RunningApp, size: number): Promise<number[]> {
   await seedOutline(app, generatedOutline(size).join("\n"));
   const times: number[] = [];
   for (let attempt = 0; times.length < STARTS && attempt < STARTS * 3; attempt++) {
-    await app.driver.executeScript("location.reload()");
+    await inPage(app.driver, () => { location.reload(); });
     // The first script to reach the new page watches for the rows; if they came first, try again.
     const time = await waitFor("the new page", async () => {
       try {
-        return await app.driver.executeAsyncScript<number | null | undefined>(`
-          const done = arguments[arguments.length - 1];
-          if (performance.now() > 60000 || !document.getElementById("root")) return done(undefined);
-          if (document.querySelector("[data-task-row]")) return done(null);
-          new MutationObserver((_, observer) => {
-            if (!document.querySelector("[data-task-row]")) return;
-            observer.disconnect();
-            requestAnimationFrame(() => {
-              const channel = new MessageChannel();
-              channel.port1.onmessage = () => done(performance.now());
-              channel.port2.postMessage(0);
-            });
-          }).observe(document.getElementById("root"), { childList: true, subtree: true });`);
+        return await inPage(
+          app.driver,
+          () =>
+            new Promise<number | null | undefined>((done) => {
+              const root = document.getElementById("root");
+              if (performance.now() > 60000 || !root) { done(undefined); return; }
+              if (document.querySelector("[data-task-row]")) { done(null); return; }
+              new MutationObserver((_, observer) => {
+                if (!document.querySelector("[data-task-row]")) return;
+                observer.disconnect();
+                requestAnimationFrame(() => {
+                  const channel = new MessageChannel();
+                  channel.port1.onmessage = () => { done(performance.now()); };
+                  channel.port2.postMessage(0);
+                });
+              }).observe(root, { childList: true, subtree: true });
+            }),
+        );
       } catch {
         return undefined;
       }
@@ -227,36 +243,48 @@ async function keystrokeBreakdown(app: RunningApp, lines: string[]): Promise<Rec
   const id = await seeded(app, lines);
   // Every step waits for its frame: at 10,000 tasks the whole run takes longer than a script may by default.
   await app.driver.manage().setTimeouts({ script: 600_000 });
-  const steps = await app.driver.executeAsyncScript<number[][]>(
-    `const [id, count, done] = arguments;
-     const title = document.getElementById("task-" + id);
-     // The list's store, as the panel got it (React keeps each element's fiber on the element).
-     let fiber = title[Object.keys(title).find((key) => key.startsWith("__reactFiber$"))];
-     while (fiber && !fiber.memoizedProps?.store) fiber = fiber.return;
-     const store = fiber.memoizedProps.store;
-     const times = [];
-     const step = (k) => {
-       if (k === count) return done(times);
-       const t0 = performance.now();
-       title.textContent += "x";
-       store.dispatch({ type: "updateTitle", payload: { taskId: id, newTitle: title.textContent } });
-       const t1 = performance.now();
-       queueMicrotask(() => {
-         const t2 = performance.now();
-         document.body.offsetHeight;
-         const t3 = performance.now();
-         requestAnimationFrame(() => {
-           const t4 = performance.now();
-           const channel = new MessageChannel();
-           channel.port1.onmessage = () => {
-             times.push([t1 - t0, t2 - t1, t3 - t2, t4 - t3, performance.now() - t4]);
-             setTimeout(() => step(k + 1), 20);
-           };
-           channel.port2.postMessage(0);
-         });
-       });
-     };
-     step(0);`,
+  const steps = await inPage(
+    app.driver,
+    (_, id: string, count: number) =>
+      new Promise<number[][]>((done) => {
+        interface Fiber {
+          memoizedProps?: { store?: { dispatch(action: unknown): unknown } };
+          return: Fiber | null;
+        }
+        const title = document.getElementById("task-" + id) as HTMLElement;
+        // The list's store, as the panel got it (React keeps each element's fiber on the element).
+        const fiberKey = Object.keys(title).find((key) => key.startsWith("__reactFiber$")) ?? "";
+        let fiber = (title as unknown as Record<string, Fiber | null>)[fiberKey] ?? null;
+        while (fiber && !fiber.memoizedProps?.store) fiber = fiber.return;
+        const store = fiber?.memoizedProps?.store;
+        if (!store) throw new Error("no store above the title");
+        const times: number[][] = [];
+        const step = (k: number) => {
+          if (k === count) {
+            done(times);
+            return;
+          }
+          const t0 = performance.now();
+          title.textContent += "x";
+          store.dispatch({ type: "updateTitle", payload: { taskId: id, newTitle: title.textContent } });
+          const t1 = performance.now();
+          queueMicrotask(() => {
+            const t2 = performance.now();
+            document.body.getBoundingClientRect(); // forces style and layout
+            const t3 = performance.now();
+            requestAnimationFrame(() => {
+              const t4 = performance.now();
+              const channel = new MessageChannel();
+              channel.port1.onmessage = () => {
+                times.push([t1 - t0, t2 - t1, t3 - t2, t4 - t3, performance.now() - t4]);
+                setTimeout(() => { step(k + 1); }, 20);
+              };
+              channel.port2.postMessage(0);
+            });
+          });
+        };
+        step(0);
+      }),
     id,
     KEY_SAMPLES,
   );

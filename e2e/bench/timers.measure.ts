@@ -4,23 +4,32 @@ import { afterEach, it } from "vitest";
 
 import { By, Key } from "selenium-webdriver";
 
-import { type RunningApp, launchApp, newUserFolders, quitLaunchedApps, waitForFrame } from "../harness/app";
+import { type RunningApp, launchApp, quitLaunchedApps } from "../harness/app";
 import { spedUpClock } from "../harness/fakeClock";
+import { newUserFolders } from "../harness/folders";
+import { inPage, waitForFrame } from "../harness/page";
+import { useSettings } from "../harness/preferences";
 import { waitFor } from "../harness/processes";
 import { processTree } from "../harness/processStats";
-import { historyRows, useSettings, waitForHistory } from "../harness/timers";
+import { historyRows, waitForHistory } from "../harness/timers";
 
 afterEach(quitLaunchedApps);
 
+declare global {
+  interface Window {
+    runStarts?: number[];
+  }
+}
+
 // The instants of the first run and of the run the time-up started, on the page's own clock.
 async function watchTimeUp(app: RunningApp): Promise<void> {
-  await app.driver.executeScript(`
-    const timer = window.__nuboStores.taskTimerStore;
-    window.__runs = [];
+  await inPage(app.driver, ({ stores: { taskTimerStore: timer } }) => {
+    const runs: number[] = (window.runStarts = []);
     timer.subscribe(() => {
       const started = timer.getState()._startedAt;
-      if (started !== null && !window.__runs.includes(started)) window.__runs.push(started);
-    });`);
+      if (started !== null && !runs.includes(started)) runs.push(started);
+    });
+  });
 }
 
 async function startTask(app: RunningApp): Promise<void> {
@@ -30,7 +39,7 @@ async function startTask(app: RunningApp): Promise<void> {
 async function timeUpFigures(app: RunningApp, target: number) {
   const [row] = await waitForHistory(app, 1, (target + 60) * 1000);
   const runs = await waitFor("the next run", async () => {
-    const started = await app.driver.executeScript<number[]>("return window.__runs;");
+    const started = await inPage(app.driver, () => window.runStarts ?? []);
     return started.length >= 2 ? started : undefined;
   });
   return {
@@ -85,7 +94,7 @@ it.each([
   await startTask(app);
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const task = await cpuShare(app, 20);
-  await app.driver.executeScript("window.__nuboStores.pomodoroStore.start();");
+  await inPage(app.driver, ({ stores }) => { stores.pomodoroStore.start(); });
   await new Promise((resolve) => setTimeout(resolve, 1000));
   const both = await cpuShare(app, 20);
   console.log(`percent of one core, window untouched, ${mode}`);

@@ -4,7 +4,9 @@ import path from "node:path";
 import { By } from "selenium-webdriver";
 import { afterEach, it } from "vitest";
 
-import { type RunningApp, launchApp, newUserFolders, quitLaunchedApps } from "../harness/app";
+import { type RunningApp, launchApp, quitLaunchedApps } from "../harness/app";
+import { newUserFolders } from "../harness/folders";
+import { inPage } from "../harness/page";
 import { waitFor } from "../harness/processes";
 import { pssKiB, processTree } from "../harness/processStats";
 import { type ReleaseServer, startReleaseServer } from "../harness/releaseServer";
@@ -29,28 +31,47 @@ function peakRssKiB(pid: number): number {
 
 // Watches the page's one thread: a message loop records the longest gap between its turns
 // (the longest task that ran in between), and animation frames count what was drawn.
-const watchScript = `
-  const watch = (window.__updateWatch = { longestTaskMs: 0, frames: 0, longestFrameMs: 0, start: performance.now(), events: 0 });
-  const channel = new MessageChannel();
-  let last = performance.now();
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    watch.longestTaskMs = Math.max(watch.longestTaskMs, now - last);
-    last = now;
-    if (!watch.stopped) channel.port2.postMessage(0);
-  };
-  channel.port2.postMessage(0);
-  let lastFrame = performance.now();
-  const frame = (now) => {
-    watch.frames++;
-    watch.longestFrameMs = Math.max(watch.longestFrameMs, now - lastFrame);
-    lastFrame = now;
-    if (!watch.stopped) requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
-  watch.updates = 0;
-  new MutationObserver((records) => { watch.updates += records.length; }).observe(document.body, { subtree: true, characterData: true, childList: true });
-`;
+interface PageWatch {
+  longestTaskMs: number;
+  frames: number;
+  longestFrameMs: number;
+  start: number;
+  stopped: boolean;
+  // Each progress event changes the card's text; the page counts those changes.
+  updates: number;
+}
+
+declare global {
+  interface Window {
+    updateWatch?: PageWatch;
+  }
+}
+
+const startWatch = (app: RunningApp) =>
+  inPage(app.driver, () => {
+    const watch: PageWatch = { longestTaskMs: 0, frames: 0, longestFrameMs: 0, start: performance.now(), stopped: false, updates: 0 };
+    window.updateWatch = watch;
+    const channel = new MessageChannel();
+    let last = performance.now();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      watch.longestTaskMs = Math.max(watch.longestTaskMs, now - last);
+      last = now;
+      if (!watch.stopped) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    let lastFrame = performance.now();
+    const frame = (now: number) => {
+      watch.frames++;
+      watch.longestFrameMs = Math.max(watch.longestFrameMs, now - lastFrame);
+      lastFrame = now;
+      if (!watch.stopped) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    new MutationObserver((records) => {
+      watch.updates += records.length;
+    }).observe(document.body, { subtree: true, characterData: true, childList: true });
+  });
 
 interface Watch {
   longestTaskMs: number;
@@ -60,15 +81,15 @@ interface Watch {
 }
 
 async function stopWatch(app: RunningApp): Promise<Watch> {
-  return app.driver.executeScript<Watch>(
-    `const watch = window.__updateWatch; watch.stopped = true;
-     return { longestTaskMs: watch.longestTaskMs, frames: watch.frames, longestFrameMs: watch.longestFrameMs, elapsedMs: performance.now() - watch.start };`,
-  );
+  return inPage(app.driver, () => {
+    const watch = window.updateWatch as PageWatch;
+    watch.stopped = true;
+    return { longestTaskMs: watch.longestTaskMs, frames: watch.frames, longestFrameMs: watch.longestFrameMs, elapsedMs: performance.now() - watch.start };
+  });
 }
 
-// Each progress event changes the card's text; the page counts those changes.
 async function cardUpdates(app: RunningApp): Promise<number> {
-  return app.driver.executeScript<number>(`return window.__updateWatch.updates;`);
+  return inPage(app.driver, () => window.updateWatch?.updates ?? 0);
 }
 
 function frameRow(name: string, watch: Watch, extra: Record<string, string> = {}) {
@@ -98,11 +119,11 @@ it("prints memory and page responsiveness while a 50 MB update downloads", async
     // Idle: the page is drawn and the check waits for the server.
     await new Promise((resolve) => setTimeout(resolve, idleMs));
     const idlePss = pssKiB(app.pid);
-    await app.driver.executeScript(watchScript);
+    await startWatch(app);
     await new Promise((resolve) => setTimeout(resolve, idleMs));
     const idleWatch = await stopWatch(app);
 
-    await app.driver.executeScript(watchScript);
+    await startWatch(app);
     const hwmBefore = peakRssKiB(app.pid);
     let peakPss = idlePss;
     open();

@@ -1,54 +1,15 @@
 import { type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http";
-import { inject } from "vitest";
 
+import { buildDir, testEnvironment } from "./environment";
+import { newUserFolders, removeFolders, type UserFolders } from "./folders";
+import { waitForFrame } from "./page";
 import { freePort, start, stop, waitFor } from "./processes";
 import { processesWithEnvironment, processTree } from "./processStats";
-
-export interface UserFolders {
-  root: string;
-  config: string;
-  data: string;
-  cache: string;
-  runtime: string;
-}
-
-// Empty XDG folders for one test, so no run sees another's database or preferences.
-export function newUserFolders(): UserFolders {
-  const root = mkdtempSync(path.join(os.tmpdir(), "nubo-e2e-"));
-  const folders = {
-    root,
-    config: path.join(root, "config"),
-    data: path.join(root, "data"),
-    cache: path.join(root, "cache"),
-    runtime: path.join(root, "runtime"),
-  };
-  for (const folder of [folders.config, folders.data, folders.cache, folders.runtime]) {
-    mkdirSync(folder, { recursive: true, mode: 0o700 });
-  }
-  return folders;
-}
-
-export function buildDir(): string {
-  return inject("build");
-}
-
-export function testEnvironment(folders: UserFolders, extra: Record<string, string> = {}): NodeJS.ProcessEnv {
-  return {
-    ...process.env,
-    DISPLAY: inject("display"),
-    XDG_CONFIG_HOME: folders.config,
-    XDG_DATA_HOME: folders.data,
-    XDG_CACHE_HOME: folders.cache,
-    XDG_RUNTIME_DIR: folders.runtime,
-    ...extra,
-  };
-}
 
 export interface RunningApp {
   driver: WebDriver;
@@ -155,40 +116,18 @@ export async function launchApp(
   return app;
 }
 
-// Two animation frames: the first is scheduled before the next paint, the second after it.
-export async function waitForFrame(driver: WebDriver): Promise<void> {
-  await driver.executeAsyncScript(
-    "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));",
-  );
-}
-
-export function removeFolders(folders: UserFolders): void {
-  rmSync(folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-}
-
-// Calls a host service from inside the page and answers {ok, value} or {ok: false, error}.
-export async function invokeInPage(
-  driver: WebDriver,
-  service: string,
-  operation: string,
-  args: Record<string, unknown> = {},
-): Promise<{ ok: boolean; value?: unknown; error?: string }> {
-  return driver.executeAsyncScript(
-    `const [service, operation, args, done] = arguments;
-     window.__nuboHost.invoke(service, operation, args).then(
-       (value) => done({ ok: true, value }),
-       (error) => done({ ok: false, error: error.message }));`,
-    service,
-    operation,
-    args,
-  );
-}
-
-// Saves what the window shows as e2e/.artifacts/<name>.png, for a person to look at.
-export async function saveScreenshot(app: RunningApp, name: string): Promise<string> {
-  const folder = path.resolve(import.meta.dirname, "../.artifacts");
-  mkdirSync(folder, { recursive: true });
-  const file = path.join(folder, `${name}.png`);
-  writeFileSync(file, Buffer.from(await app.driver.takeScreenshot(), "base64"));
-  return file;
+// Kills the program and every process below it at once, as a crash or a power cut of the
+// session would, without giving any of them a chance to finish a write.
+// Returns once they are gone, so that nothing of them (the name on the session bus among it)
+// is left for a restart to meet.
+export async function killWholeProgram(app: RunningApp): Promise<void> {
+  const members = processTree(app.pid);
+  for (const member of members) {
+    try {
+      process.kill(member, "SIGKILL");
+    } catch {
+      // already ended
+    }
+  }
+  await waitFor("the killed processes to be gone", () => (members.every((member) => !existsSync(`/proc/${member}`)) ? true : undefined));
 }

@@ -1,7 +1,8 @@
 import { writeFileSync } from "node:fs";
 import path from "node:path";
 
-import { buildDir, type UserFolders } from "./app";
+import { buildDir } from "./environment";
+import type { UserFolders } from "./folders";
 
 const LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
 

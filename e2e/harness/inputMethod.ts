@@ -3,7 +3,8 @@
 // the suites run here.)
 import { execFileSync } from "node:child_process";
 
-import { type UserFolders, testEnvironment } from "./app";
+import { testEnvironment } from "./environment";
+import type { UserFolders } from "./folders";
 import { start, stop, waitFor } from "./processes";
 
 export interface InputMethod {

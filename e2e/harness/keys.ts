@@ -1,12 +1,10 @@
 // Key presses written as the task list names them ("Enter", "Shift+Tab", "Alt+Shift+ArrowUp",
 // "Ctrl+T"), sent either through WebDriver or as real X key events from xdotool. Anything that
 // is not such a name is text to type.
-import { execFileSync } from "node:child_process";
-
 import { Key, type WebDriver } from "selenium-webdriver";
-import { inject } from "vitest";
 
-import { waitForFrame } from "./app";
+import { xdotool } from "./display";
+import { inPage, waitForFrame } from "./page";
 import { waitFor } from "./processes";
 
 const NAMED_KEYS = {
@@ -70,16 +68,6 @@ export function webDriverKeys(driver: WebDriver): KeySender {
   };
 }
 
-export function xdotool(args: readonly string[]): string {
-  return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: inject("display") }, encoding: "utf8" });
-}
-
-/** Gives the program's window the X keyboard focus, as a click on it would, so its input method context is active. */
-export function focusWindow(pid: number): void {
-  const window = xdotool(["search", "--onlyvisible", "--pid", String(pid)]).trim().split("\n")[0] ?? "";
-  xdotool(["windowfocus", "--sync", window]);
-}
-
 /** The X key name xdotool sends for a press, as a keyboard would: "alt+shift+Up", "ctrl+t". */
 export function xKeyName(press: string): string | undefined {
   const parsed = chord(press);
@@ -90,12 +78,22 @@ export function xKeyName(press: string): string | undefined {
 
 // Counts the key releases the page has seen, so a test knows when xdotool's events, which
 // travel through the X server rather than the driver, have arrived.
-const COUNT_KEY_RELEASES = `
-  if (window.__keyReleases === undefined) {
-    window.__keyReleases = 0;
-    addEventListener("keyup", () => { window.__keyReleases++; }, true);
+declare global {
+  interface Window {
+    keyReleases?: number;
   }
-  return window.__keyReleases;`;
+}
+
+const keyReleases = (driver: WebDriver) =>
+  inPage(driver, () => {
+    if (window.keyReleases === undefined) {
+      window.keyReleases = 0;
+      addEventListener("keyup", () => {
+        window.keyReleases = (window.keyReleases ?? 0) + 1;
+      }, true);
+    }
+    return window.keyReleases;
+  });
 
 /**
  * Sends presses as real key events of the X server (XTEST), to the window that has the
@@ -104,12 +102,12 @@ const COUNT_KEY_RELEASES = `
 export function xKeys(driver: WebDriver): KeySender {
   return async (presses) => {
     for (const press of presses) {
-      const before = await driver.executeScript<number>(COUNT_KEY_RELEASES);
+      const before = await keyReleases(driver);
       const name = xKeyName(press);
       xdotool(name === undefined ? ["type", "--delay", "20", press] : ["key", name]);
       const releases = name === undefined ? Array.from(press).length : name.split("+").length;
       await waitFor("the page to see the keys", async () =>
-        (await driver.executeScript<number>(COUNT_KEY_RELEASES)) >= before + releases ? true : undefined,
+        (await keyReleases(driver)) >= before + releases ? true : undefined,
       );
       await waitForFrame(driver);
     }

@@ -1,71 +1,35 @@
-// Outlines as the task list tests write them: one task a line, two spaces a level, "- " and the
-// title, then any flags in brackets, and "|" where the caret is:
+// Task list outlines in the window and in nubo.db, written in the notation the unit cases use
+// (one task a line, two spaces a level, the title, then any flags, "|" where the caret is):
 //
-//   - Inbox [today]
-//     - Buy milk|
-//     - Call the bank [done]
-//   - Work [collapsed]
-//     - Report [hidden]
+//   Inbox today
+//     "Buy milk|"
+//     "Call the bank" done
+//   Work collapsed
+//     Report hidden
 //
 // The same text describes what a test seeds, what the screen must show (hidden subtrees and the
 // children of collapsed tasks left out, hidden tasks counted by markers written "… N") and what
-// the database must hold (every task, with only the stored marks done and today).
+// the database must hold (every task, with only the stored marks done and today). The keys are
+// the seeding's own, so a case writes none.
 import { randomUUID } from "node:crypto";
-import path from "node:path";
 
 import Database from "better-sqlite3";
 import type { WebDriver } from "selenium-webdriver";
 
 import { keyBetween } from "../../tasks/orderKey";
+import { type Flag, type OutlineLine, type OutlineMarker, parseOutline, printOutline } from "../../tasks/testing/outline";
 import type { RunningApp } from "./app";
+import { databaseFile } from "./folders";
+import { inPage } from "./page";
 import { waitFor } from "./processes";
 
-const FLAGS = ["done", "today", "collapsed", "hidden"] as const;
-type Flag = (typeof FLAGS)[number];
 const STORED_FLAGS: readonly Flag[] = ["done", "today"];
 const DONE_AT = "2026-01-02T03:04:05.678Z";
-
-export interface OutlineLine {
-  depth: number;
-  title: string;
-  flags: Flag[];
-  /** The caret's offset in the title, when the line holds the caret. */
-  caret?: number;
-}
-
-export function parseOutline(text: string): OutlineLine[] {
-  const lines = text.split("\n").filter((line) => line.trim() !== "");
-  const margin = Math.min(...lines.map((line) => line.length - line.trimStart().length));
-  return lines.map((raw) => {
-    let line = raw.slice(margin).trimEnd();
-    const flagged = / ?\[([a-z ,]+)\]$/.exec(line);
-    if (flagged !== null) line = line.slice(0, flagged.index);
-    const match = /^( *)-(?: (.*))?$/.exec(line);
-    if (match === null) throw new Error(`not an outline line: ${JSON.stringify(raw)}`);
-    const [, indent = "", body = ""] = match;
-    const flags = (flagged?.[1]?.split(/[ ,]+/).filter(Boolean) ?? []) as Flag[];
-    for (const flag of flags) if (!FLAGS.includes(flag)) throw new Error(`unknown flag ${flag}`);
-    const caret = body.indexOf("|");
-    return {
-      depth: indent.length / 2,
-      title: body.replace("|", ""),
-      flags,
-      ...(caret >= 0 ? { caret } : {}),
-    };
-  });
-}
-
-function writeLine(depth: number, title: string, flags: readonly string[]): string {
-  return `${"  ".repeat(depth)}- ${title}${flags.length > 0 ? ` [${flags.join(" ")}]` : ""}`.trimEnd();
-}
-
-const withCaret = (line: OutlineLine) =>
-  line.caret === undefined ? line.title : line.title.slice(0, line.caret) + "|" + line.title.slice(line.caret);
 
 /** What the list must show for an outline: visible rows with the caret, and markers of hidden tasks. */
 export function screenOf(text: string): string {
   const lines = parseOutline(text);
-  const out: string[] = [];
+  const shown: (OutlineLine | OutlineMarker)[] = [];
   let hiddenRoots = 0;
   let skipDeeperThan = Infinity;
   lines.forEach((line, i) => {
@@ -76,27 +40,29 @@ export function screenOf(text: string): string {
     const collapsed = line.flags.includes("collapsed");
     if (hidden || collapsed) skipDeeperThan = line.depth;
     if (hidden) return;
-    out.push(writeLine(line.depth, withCaret(line), line.flags.filter((flag) => flag !== "hidden")));
+    shown.push({ ...line, flags: line.flags.filter((flag) => flag !== "hidden") });
     if (collapsed) return;
     let hiddenChildren = 0;
     for (let k = i + 1; k < lines.length && (lines[k]?.depth ?? 0) > line.depth; k++) {
       const child = lines[k] as OutlineLine;
       if (child.depth === line.depth + 1 && child.flags.includes("hidden")) hiddenChildren++;
     }
-    if (hiddenChildren > 0) out.push(`${"  ".repeat(line.depth + 1)}… ${hiddenChildren}`);
+    if (hiddenChildren > 0) shown.push({ depth: line.depth + 1, hiddenCount: hiddenChildren });
   });
-  if (hiddenRoots > 0) out.push(`… ${hiddenRoots}`);
-  return out.join("\n");
+  if (hiddenRoots > 0) shown.push({ depth: 0, hiddenCount: hiddenRoots });
+  return printOutline(shown);
 }
+
+const stored = (depth: number, title: string, flags: readonly Flag[]): OutlineLine => ({
+  depth,
+  title,
+  flags: flags.filter((flag) => STORED_FLAGS.includes(flag)),
+});
 
 /** What the database must hold for an outline: every task in tree order, with its stored marks. */
 export function databaseOf(text: string): string {
-  return parseOutline(text)
-    .map((line) => writeLine(line.depth, line.title, line.flags.filter((flag) => STORED_FLAGS.includes(flag))))
-    .join("\n");
+  return printOutline(parseOutline(text).map((line) => stored(line.depth, line.title, line.flags)));
 }
-
-export const databaseFile = (app: RunningApp) => path.join(app.folders.config, "Nubo", "nubo.db");
 
 interface TaskRow {
   id: string;
@@ -109,22 +75,22 @@ interface TaskRow {
 
 /** The tasks table as an outline, siblings in the byte order of their keys. */
 export function readDatabase(app: RunningApp): string {
-  const db = new Database(databaseFile(app), { readonly: true, fileMustExist: true });
+  const db = new Database(databaseFile(app.folders), { readonly: true, fileMustExist: true });
   try {
     const rows = db.prepare("SELECT id, parent_id, position, title, done_at, today FROM tasks").all() as TaskRow[];
-    const out: string[] = [];
+    const out: OutlineLine[] = [];
     const emit = (parent: string | null, depth: number) => {
       const children = rows
         .filter((row) => row.parent_id === parent)
         .sort((a, b) => Buffer.compare(Buffer.from(a.position), Buffer.from(b.position)));
       for (const row of children) {
-        const flags = [...(row.done_at !== null ? ["done"] : []), ...(row.today === 1 ? ["today"] : [])];
-        out.push(writeLine(depth, row.title, flags));
+        const flags: Flag[] = [...(row.done_at !== null ? ["done" as const] : []), ...(row.today === 1 ? ["today" as const] : [])];
+        out.push(stored(depth, row.title, flags));
         emit(row.id, depth + 1);
       }
     };
     emit(null, 0);
-    return out.join("\n");
+    return printOutline(out);
   } finally {
     db.close();
   }
@@ -145,32 +111,33 @@ export async function settledDatabase(app: RunningApp, expectedOutline: string):
 
 /** The list as the screen shows it (a long list: the rows drawn near its viewport), in outline form, with "|" at the caret. */
 export async function readScreen(driver: WebDriver): Promise<string> {
-  return driver.executeScript<string>(`
+  const shown = await inPage(driver, () => {
     const selection = getSelection();
-    const lines = [];
+    const rows: ({ depth: number; title: string; flags: ("done" | "today" | "collapsed")[]; caret?: number } | { depth: number; hiddenCount: number })[] = [];
     for (const item of document.querySelectorAll('[role="list"] > [role="listitem"]')) {
-      const indent = "  ".repeat(Number(item.getAttribute("aria-level")) - 1);
+      const depth = Number(item.getAttribute("aria-level")) - 1;
       if (!item.hasAttribute("data-task-row")) {
-        lines.push(indent + "… " + item.querySelector("button").getAttribute("aria-label").match(/\\d+/)[0]);
+        rows.push({ depth, hiddenCount: Number(/\d+/.exec(item.querySelector("button")?.getAttribute("aria-label") ?? "")?.[0]) });
         continue;
       }
-      const title = item.querySelector('[id^="task-"]');
-      let text = title.textContent;
-      if (document.activeElement === title && selection.rangeCount > 0) {
+      const title = item.querySelector('[id^="task-"]') as HTMLElement;
+      let caret: number | undefined;
+      if (document.activeElement === title && selection !== null && selection.rangeCount > 0) {
         const before = document.createRange();
         before.selectNodeContents(title);
         const range = selection.getRangeAt(0);
         before.setEnd(range.startContainer, range.startOffset);
-        const offset = before.toString().length;
-        text = text.slice(0, offset) + "|" + text.slice(offset);
+        caret = before.toString().length;
       }
-      const flags = [];
+      const flags: ("done" | "today" | "collapsed")[] = [];
       if (item.querySelector('[data-bullet="done"]')) flags.push("done");
       if ([...item.querySelectorAll("span")].some((span) => span.textContent === "today" && !title.contains(span))) flags.push("today");
       if (item.querySelector('button[aria-label="展開"]')) flags.push("collapsed");
-      lines.push((indent + "- " + text + (flags.length ? " [" + flags.join(" ") + "]" : "")).trimEnd());
+      rows.push({ depth, title: title.textContent, flags, ...(caret === undefined ? {} : { caret }) });
     }
-    return lines.join("\\n");`);
+    return rows;
+  });
+  return printOutline(shown);
 }
 
 // Marks the document so that a reload can be told from the old page.
@@ -185,7 +152,7 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
   const ids = new Map<string, string>();
   const hiddenTaskIds: string[] = [];
   const collapsedTaskIds: string[] = [];
-  const db = new Database(databaseFile(app), { fileMustExist: true });
+  const db = new Database(databaseFile(app.folders), { fileMustExist: true });
   try {
     const insert = db.prepare(
       "INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -220,16 +187,20 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
     db.close();
   }
   const visibility = JSON.stringify({ state: { hiddenTaskIds, collapsedTaskIds }, version: 0 });
-  await app.driver.executeScript(
-    `localStorage.setItem("taskListVisibility", arguments[0]);
-     document.documentElement.setAttribute("${RELOAD_MARK}", "");
-     location.reload();`,
+  await inPage(
+    app.driver,
+    (_, visibility: string, mark: string) => {
+      localStorage.setItem("taskListVisibility", visibility);
+      document.documentElement.setAttribute(mark, "");
+      location.reload();
+    },
     visibility,
+    RELOAD_MARK,
   );
   const expected = screenOf(text.replace("|", ""));
   await waitFor("the seeded list", async () => {
     try {
-      const reloaded = await app.driver.executeScript<boolean>(`return !document.documentElement.hasAttribute("${RELOAD_MARK}")`);
+      const reloaded = await inPage(app.driver, (_, mark: string) => !document.documentElement.hasAttribute(mark), RELOAD_MARK);
       // A long list draws only the rows near its viewport: after the reload, its first rows.
       const screen = reloaded ? await readScreen(app.driver) : "";
       return screen === expected || (screen !== "" && expected.startsWith(screen + "\n")) ? true : undefined;
@@ -245,15 +216,18 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
 
 /** Focuses a task's title with the caret at the offset, as a click there would. */
 export async function putCaret(driver: WebDriver, taskId: string, offset: number): Promise<void> {
-  await driver.executeScript(
-    `const [id, offset] = arguments;
-     const title = document.getElementById("task-" + id);
-     title.focus();
-     const range = document.createRange();
-     const text = title.firstChild;
-     if (text) range.setStart(text, offset); else range.setStart(title, 0);
-     getSelection().removeAllRanges();
-     getSelection().addRange(range);`,
+  await inPage(
+    driver,
+    (_, id: string, offset: number) => {
+      const title = document.getElementById("task-" + id) as HTMLElement;
+      title.focus();
+      const range = document.createRange();
+      const text = title.firstChild;
+      if (text) range.setStart(text, offset);
+      else range.setStart(title, 0);
+      getSelection()?.removeAllRanges();
+      getSelection()?.addRange(range);
+    },
     taskId,
     offset,
   );

@@ -6,7 +6,7 @@ import https from "node:https";
 import type { AddressInfo } from "node:net";
 import path from "node:path";
 
-import { buildDir } from "./app";
+import { buildDir } from "./environment";
 
 // A release server of the test's own: HTTPS on 127.0.0.1 with a certificate from a test
 // certificate authority, a key pair made by the release tool, and a release whose zip holds

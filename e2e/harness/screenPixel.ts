@@ -1,8 +1,7 @@
 import { type ChildProcess, spawn } from "node:child_process";
 import path from "node:path";
 
-import { inject } from "vitest";
-
+import { displayEnvironment } from "./environment";
 import { stop, waitFor } from "./processes";
 
 export type Rgb = readonly [number, number, number];
@@ -24,7 +23,7 @@ export async function watchPixel(x: number, y: number): Promise<PixelWatch> {
     "/usr/bin/python3",
     [path.join(import.meta.dirname, "screen_pixel.py"), String(x), String(y)],
     {
-      env: { ...process.env, DISPLAY: inject("display") },
+      env: displayEnvironment(),
       stdio: ["pipe", "pipe", "inherit"],
     },
   );

@@ -1,6 +1,6 @@
-import type { WebDriver, WebElement } from "selenium-webdriver";
+import type { WebDriver } from "selenium-webdriver";
 
-import { waitForFrame } from "./app";
+import { inPage, waitForFrame } from "./page";
 
 /**
  * Clicks a button of the task list by its text or accessible label: of the row with that title
@@ -9,19 +9,22 @@ import { waitForFrame } from "./app";
  * since row buttons show only under the pointer.
  */
 export async function clickInList(driver: WebDriver, label: string, rowTitle?: string): Promise<void> {
-  const found = await driver.executeScript<[WebElement, WebElement] | null>(
-    `const [label, rowTitle] = arguments;
-     const named = (button) => button.getAttribute("aria-label") === label || button.textContent.trim() === label;
-     if (rowTitle === null) {
-       const button = [...document.querySelectorAll("button")].find((b) =>
-         named(b) && !b.closest("[data-task-row]") && (b.closest('[role="listitem"]')?.getAttribute("aria-level") ?? "1") === "1");
-       return button ? [button, button] : null;
-     }
-     const row = [...document.querySelectorAll("[data-task-row]")].find((r) => r.querySelector('[id^="task-"]').textContent === rowTitle);
-     if (!row) return null;
-     const marker = row.nextElementSibling?.hasAttribute("data-task-row") ? null : row.nextElementSibling;
-     const button = [...row.querySelectorAll("button"), ...(marker ? marker.querySelectorAll("button") : [])].find(named);
-     return button ? [row, button] : null;`,
+  const found = await inPage(
+    driver,
+    (_, label: string, rowTitle: string | null): [Element, Element] | null => {
+      const named = (button: Element) => button.getAttribute("aria-label") === label || button.textContent.trim() === label;
+      if (rowTitle === null) {
+        const button = [...document.querySelectorAll("button")].find(
+          (b) => named(b) && !b.closest("[data-task-row]") && (b.closest('[role="listitem"]')?.getAttribute("aria-level") ?? "1") === "1",
+        );
+        return button ? [button, button] : null;
+      }
+      const row = [...document.querySelectorAll("[data-task-row]")].find((r) => r.querySelector('[id^="task-"]')?.textContent === rowTitle);
+      if (!row) return null;
+      const marker = row.nextElementSibling?.hasAttribute("data-task-row") ? null : row.nextElementSibling;
+      const button = [...row.querySelectorAll("button"), ...(marker ? marker.querySelectorAll("button") : [])].find(named);
+      return button ? [row, button] : null;
+    },
     label,
     rowTitle ?? null,
   );

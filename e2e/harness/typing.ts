@@ -3,7 +3,7 @@
 // a row is indented or outdented. Every change is logged with the time it was made and
 // whether its write to the database was acknowledged.
 import type { RunningApp } from "./app";
-import { inPage } from "./faults";
+import { inPage } from "./page";
 
 export interface TypedChange {
   id: string;
@@ -17,50 +17,75 @@ export interface TypingRecord {
   acknowledged: number;
 }
 
+interface TypingInPage extends TypingRecord {
+  stop: boolean;
+}
+
+declare global {
+  interface Window {
+    typing?: TypingInPage;
+  }
+}
+
 export async function startTyping(app: RunningApp, options: { keyIntervalMs: number; restructure: boolean }): Promise<void> {
   await inPage(
-    app,
-    `const [{ keyIntervalMs, restructure }] = args;
-     const { taskStore } = window.__nuboStores;
-     const record = (window.__typing = { changes: [], acknowledged: 0, stop: false });
-     await new Promise((resolve) => { const poll = () => taskStore.getState().taskList.length > 0 ? resolve() : setTimeout(poll, 20); poll(); });
-     const at = (id) => taskStore.getState().taskList.findIndex((task) => task.id === id);
-     let current = taskStore.getState().taskList.at(-1).id;
-     let title = "";
-     const changed = (id, text) => {
-       record.changes.push({ id, title: text, at: Date.now() });
-       const count = record.changes.length;
-       taskStore.synced().then(() => { record.acknowledged = Math.max(record.acknowledged, count); });
-     };
-     (async () => {
-       for (let key = 0; !record.stop; key++) {
-         if (key % 12 === 0) {
-           // Enter at the end of a title: a new row straight below.
-           taskStore.dispatch({ type: "addRow", payload: { targetId: current, title: "", direction: "after" } });
-           current = taskStore.getState().taskList[at(current) + 1].id;
-           title = "row " + key / 12 + " ";
-           changed(current, "");
-         } else if (restructure && key % 12 === 6) {
-           taskStore.dispatch({ type: key % 24 === 6 ? "indent" : "outdent", payload: { taskId: current } });
-         } else {
-           title += "abcdefghij"[key % 10];
-           taskStore.dispatch({ type: "updateTitle", payload: { taskId: current, newTitle: title } });
-           changed(current, title);
-         }
-         await new Promise((resolve) => setTimeout(resolve, keyIntervalMs));
-       }
-     })();`,
+    app.driver,
+    async ({ stores: { taskStore } }, { keyIntervalMs, restructure }: { keyIntervalMs: number; restructure: boolean }) => {
+      const record: TypingInPage = { changes: [], acknowledged: 0, stop: false };
+      window.typing = record;
+      await new Promise<void>((resolve) => {
+        const poll = () => {
+          if (taskStore.getState().taskList.length > 0) resolve();
+          else setTimeout(poll, 20);
+        };
+        poll();
+      });
+      const list = () => taskStore.getState().taskList;
+      const at = (id: string) => list().findIndex((task) => task.id === id);
+      let current = list().at(-1)?.id ?? "";
+      let title = "";
+      const changed = (id: string, text: string) => {
+        record.changes.push({ id, title: text, at: Date.now() });
+        const count = record.changes.length;
+        void taskStore.synced().then(() => {
+          record.acknowledged = Math.max(record.acknowledged, count);
+        });
+      };
+      void (async () => {
+        for (let key = 0; !record.stop; key++) {
+          if (key % 12 === 0) {
+            // Enter at the end of a title: a new row straight below.
+            taskStore.dispatch({ type: "addRow", payload: { targetId: current, title: "", direction: "after" } });
+            current = list()[at(current) + 1]?.id ?? "";
+            title = "row " + String(key / 12) + " ";
+            changed(current, "");
+          } else if (restructure && key % 12 === 6) {
+            taskStore.dispatch({ type: key % 24 === 6 ? "indent" : "outdent", payload: { taskId: current } });
+          } else {
+            title += "abcdefghij"[key % 10] ?? "";
+            taskStore.dispatch({ type: "updateTitle", payload: { taskId: current, newTitle: title } });
+            changed(current, title);
+          }
+          await new Promise((resolve) => setTimeout(resolve, keyIntervalMs));
+        }
+      })();
+    },
     options,
   );
 }
 
 export async function typingRecord(app: RunningApp): Promise<TypingRecord> {
-  return inPage<TypingRecord>(app, "const { changes, acknowledged } = window.__typing; return { changes, acknowledged };");
+  return inPage(app.driver, () => {
+    const { changes, acknowledged } = window.typing as TypingInPage;
+    return { changes, acknowledged };
+  });
 }
 
 export async function stopTyping(app: RunningApp): Promise<TypingRecord> {
-  await inPage(app, "window.__typing.stop = true;");
-  await inPage(app, "await window.__nuboStores.taskStore.synced();");
+  await inPage(app.driver, async ({ stores }) => {
+    (window.typing as TypingInPage).stop = true;
+    await stores.taskStore.synced();
+  });
   return typingRecord(app);
 }
 
