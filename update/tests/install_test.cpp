@@ -275,9 +275,9 @@ TEST_F(InstallEndToEnd, DownloadedInstallerIsStartedAndTheProgramEndsWithZero) {
   bridge::EmitEvent emit = [](std::string_view, Json) {};
   auto call = [&](const char* operation, const Json& args) { return router.find("updater", operation)->handler({args, emit}); };
   auto found = call("check", nullptr);
-  ASSERT_TRUE(found && found->is_object()) << (found ? found->dump() : found.error());
+  ASSERT_TRUE(found && found->is_object()) << (found ? found->dump() : found.error().text);
   auto downloaded = call("download", {{"rid", (*found)["rid"]}, {"onEvent", "progress"}});
-  ASSERT_TRUE(downloaded) << downloaded.error();
+  ASSERT_TRUE(downloaded) << downloaded.error().text;
 
   std::filesystem::path workRoot = temp.path() / "tmp";
   std::filesystem::create_directory(workRoot);
