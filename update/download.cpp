@@ -23,7 +23,7 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
 }
 
 std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
-                                                           const OnProgress& onProgress) {
+                                                            const OnProgress& onProgress) {
   // Without a key nothing could ever be verified: refuse before fetching anything.
   if (config.pubkey.empty()) return std::unexpected(std::string(kNoPublicKey));
 

@@ -24,6 +24,6 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value);
 // Fetches the update's file into memory and verifies its signature with the configured key.
 // On failure nothing of the file is kept.
 std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig& config, const Update& update,
-                                                           const OnProgress& onProgress);
+                                                            const OnProgress& onProgress);
 
 }  // namespace nubo::update

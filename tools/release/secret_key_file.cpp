@@ -139,7 +139,7 @@ std::expected<std::string, std::string> writeSecretKeyFile(const signature::Secr
 }
 
 std::expected<signature::SecretKey, std::string> readSecretKeyFile(std::string_view text,
-                                                                  const std::optional<std::string>& password) {
+                                                                   const std::optional<std::string>& password) {
   std::size_t lineEnd = text.find('\n');
   std::string_view line = lineEnd == std::string_view::npos ? std::string_view{} : text.substr(lineEnd + 1);
   line = line.substr(0, line.find_first_of("\r\n"));

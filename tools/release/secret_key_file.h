@@ -18,6 +18,6 @@ std::expected<std::string, std::string> writeSecretKeyFile(const signature::Secr
 
 // `password` is only used when the file is encrypted.
 std::expected<signature::SecretKey, std::string> readSecretKeyFile(std::string_view text,
-                                                                  const std::optional<std::string>& password);
+                                                                   const std::optional<std::string>& password);
 
 }  // namespace nubo::release

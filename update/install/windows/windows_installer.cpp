@@ -12,30 +12,30 @@
 namespace nubo::update::windows {
 namespace {
 
-struct Installer {
+struct WrittenInstaller {
   std::filesystem::path path;
   bool isPackage = false;
 };
 
 // The first top-level entry named *.exe or *.msi, in the order the system lists the folder.
-std::expected<Installer, std::string> findInstaller(const std::filesystem::path& folder) {
+std::expected<WrittenInstaller, std::string> findInstaller(const std::filesystem::path& folder) {
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::filesystem::path extension = it->path().extension();
-    if (extension == ".exe" || extension == ".msi") return Installer{it->path(), extension == ".msi"};
+    if (extension == ".exe" || extension == ".msi") return WrittenInstaller{it->path(), extension == ".msi"};
   }
   if (error) return std::unexpected(error.message());
   return std::unexpected("binary for the current target not found in the archive");
 }
 
-std::expected<Installer, std::string> writeInstaller(FileKind kind, signature::ByteView file,
-                                                     const std::filesystem::path& folder, const std::string& name) {
+std::expected<WrittenInstaller, std::string> writeInstaller(FileKind kind, signature::ByteView file,
+                                                            const std::filesystem::path& folder, const std::string& name) {
   if (kind == FileKind::zip) {
     if (auto extracted = extractZip(file, folder); !extracted) return std::unexpected(extracted.error());
     return findInstaller(folder);
   }
   bool isPackage = kind == FileKind::windowsInstaller;
-  Installer installer{folder / (name + (isPackage ? ".msi" : ".exe")), isPackage};
+  WrittenInstaller installer{folder / (name + (isPackage ? ".msi" : ".exe")), isPackage};
   if (auto written = writeNewFile(installer.path, file); !written) return std::unexpected(written.error());
   return installer;
 }
