@@ -114,25 +114,28 @@ describe("the bridge, from the page", () => {
   it("rejects with a BridgeError that carries the failure's code, and SQLite's own for its failures", async () => {
     const app = await launchApp();
     await call(app, "load", {});
-    const failures = await inPage<Record<string, unknown>>(
-      app,
-      `const host = window.__nuboHost;
-       const failure = (promise) =>
-         promise.then(
-           (value) => ({ value }),
-           (error) => ({ isError: error instanceof Error, name: error.name, message: error.message, code: error.code, sqliteCode: error.sqliteCode }),
-         );
-       const select = (args) => host.invoke("storage", "select", { db: "${DB}", values: [], ...args });
-       return {
-         malformedRequest: await failure(host.invoke("storage", "load", ["${DB}"])),
-         notSent: await failure(host.invoke("storage", "load", { db: 1n })),
-         unknownCommand: await failure(host.invoke("storage", "drop", {})),
-         invalidArgument: await failure(select({ query: 3 })),
-         sqlite: await failure(host.invoke("storage", "execute", { db: "${DB}", query: "INSERT INTO tasks (id, position) VALUES ('n', 'a9')", values: [] })),
-         invalidValue: await failure(select({ query: "SELECT :name" })),
-         failed: await failure(select({ db: "sqlite:other.db", query: "SELECT 1" })),
-       };`,
-    );
+    const failures = await inPage(app.driver, async ({ host }, db: string) => {
+      // Requests of the wrong shape, which the client's types would not let through.
+      const loose = host as unknown as { invoke(...args: unknown[]): Promise<unknown> };
+      const failure = (promise: Promise<unknown>) =>
+        promise.then(
+          (value) => ({ value }),
+          (error: unknown) => {
+            const { name, message, code, sqliteCode } = error as Error & { code?: string; sqliteCode?: number };
+            return { isError: error instanceof Error, name, message, code, sqliteCode };
+          },
+        );
+      const select = (args: Record<string, unknown>) => host.invoke("storage", "select", { db, values: [], ...args });
+      return {
+        malformedRequest: await failure(loose.invoke("storage", "load", [db])),
+        notSent: await failure(loose.invoke("storage", "load", { db: 1n })),
+        unknownCommand: await failure(host.invoke("storage", "drop", {})),
+        invalidArgument: await failure(select({ query: 3 })),
+        sqlite: await failure(host.invoke("storage", "execute", { db, query: "INSERT INTO tasks (id, position) VALUES ('n', 'a9')", values: [] })),
+        invalidValue: await failure(select({ query: "SELECT :name" })),
+        failed: await failure(select({ db: "sqlite:other.db", query: "SELECT 1" })),
+      };
+    }, DB);
     const bridgeError = (code: string, message: unknown, sqliteCode?: number) => ({
       isError: true,
       name: "BridgeError",
