@@ -1,8 +1,10 @@
-import { type ReactNode, useSyncExternalStore } from "react";
+import { type ReactNode, useRef, useSyncExternalStore } from "react";
 
 import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "../foundation/glyphs";
 import { formatDuration } from "./formatDuration";
+import { pixelStep } from "./pixelStep";
 import { type TaskTimerStore, taskTimerProgress } from "./taskTimerStore";
+import { useContentWidth, useDevicePixelRatio } from "./useDevicePixels";
 
 function RoundButton(props: {
   colours: string;
@@ -33,6 +35,14 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
   const state = useSyncExternalStore(timer.subscribe, timer.getState);
   const { taskName, doingTask, isTaskStarted, isTimerRunning, elapsedTime, targetTime } = state;
   const canStart = doingTask !== null || taskName.trim() !== "";
+  const track = useRef<HTMLDivElement>(null);
+  const trackWidth = useContentWidth(track);
+  const ratio = useDevicePixelRatio();
+  // Until the track is laid out its width is unknown, and the share is drawn as it stands.
+  const fillWidth =
+    trackWidth === undefined
+      ? `${String(taskTimerProgress(state) * 100)}%`
+      : `${String(pixelStep(taskTimerProgress(state), trackWidth, ratio))}px`;
 
   // The typed title starts as typed, spaces and all; a run that exists is resumed.
   const startAction = () => {
@@ -72,10 +82,10 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
             if (isTaskStarted) toggle();
           }}
         >
-          <div className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
+          <div ref={track} className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
             <div
               className="h-full rounded-full bg-task-timer"
-              style={{ width: `${String(taskTimerProgress(state) * 100)}%`, transition: "width 500ms linear" }}
+              style={{ width: fillWidth, transition: "width 500ms linear" }}
               data-testid="task-progress-fill"
             />
           </div>

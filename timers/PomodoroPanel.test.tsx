@@ -44,8 +44,8 @@ describe("the pomodoro panel", () => {
     expect(dial().dataset.mode).toBe("break");
     wait(150);
     expect(dial().textContent).toBe("BREAK #102:30");
-    // Rising during a break, drawn half a tick ahead: (150 + 0.5) / 300 of 150 px.
-    expect(level()).toBe("75.25px");
+    // Rising during a break, drawn half a tick ahead: (150 + 0.5) / 300 of 150 px, in whole pixels.
+    expect(level()).toBe("75px");
   });
 
   it("starts and stops from the toggle button and from the dial's face", () => {

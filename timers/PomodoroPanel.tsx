@@ -2,7 +2,9 @@ import { useSyncExternalStore } from "react";
 
 import { BoltGlyph, CupGlyph } from "../foundation/glyphs";
 import { formatDuration } from "./formatDuration";
+import { pixelStep } from "./pixelStep";
 import { dialLevel, type PomodoroStore, remainingTime } from "./pomodoroStore";
+import { useDevicePixelRatio } from "./useDevicePixels";
 import "./dial.css";
 
 const DIAL_SIZE = 150;
@@ -26,6 +28,7 @@ function PillButton({ className, onClick, children }: { className: string; onCli
 // timer alone.
 export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
   const state = useSyncExternalStore(pomodoro.subscribe, pomodoro.getState);
+  const ratio = useDevicePixelRatio();
   const { mode, isTimerRunning, cycleCount } = state;
   const work = mode === "work";
   const colour = work ? "var(--color-pomodoro-work)" : "var(--color-pomodoro-break)";
@@ -50,7 +53,7 @@ export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
         <div
           className="absolute inset-x-0 bottom-0"
           style={{
-            height: DIAL_SIZE * dialLevel(state),
+            height: pixelStep(dialLevel(state), DIAL_SIZE, ratio),
             backgroundColor: colour,
             transition: "height 500ms linear, background-color 500ms linear",
           }}

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fmt/format.h>
 
+#include "progress_pacer.h"
 #include "signature/verify.h"
 
 namespace nubo::update {
@@ -29,6 +30,9 @@ std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig&
 
   signature::Bytes file;
   bool started = false;
+  ProgressPacer progress([&](std::uint64_t bytes) {
+    onProgress({{"event", "Progress"}, {"data", {{"chunkLength", bytes}}}});
+  });
   auto head = http::get(update.download.url, "application/octet-stream", transportPolicy(config),
                         [&](const http::ResponseHead& head, std::string_view piece) {
                           if (head.status < 200 || head.status >= 300) return false;
@@ -41,11 +45,12 @@ std::expected<signature::Bytes, std::string> downloadUpdate(const UpdaterConfig&
                             if (length && *length <= kLargestReservation) file.reserve(*length);
                             onProgress({{"event", "Started"}, {"data", {{"contentLength", total}}}});
                           }
-                          onProgress({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+                          progress.add(piece.size());
                           auto bytes = signature::asBytes(piece);
                           file.insert(file.end(), bytes.begin(), bytes.end());
                           return true;
                         });
+  progress.flush();
   if (!head) return std::unexpected(head.error());
   if (head->status < 200 || head->status >= 300) {
     return std::unexpected(fmt::format("`Download request failed with status: {}`", http::statusText(head->status)));

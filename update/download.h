@@ -15,7 +15,8 @@ namespace nubo::update {
 
 inline constexpr std::string_view kNoPublicKey = "This build has no public key to verify updates with";
 
-// Receives the progress events: Started, Progress for every piece, Finished.
+// Receives the progress events: Started, Progress with the bytes received since the last one
+// (at most one a frame), Finished after every byte was reported.
 using OnProgress = std::function<void(nlohmann::ordered_json event)>;
 
 // A Content-Length value: decimal digits, optionally after a "+".

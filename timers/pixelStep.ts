@@ -1,0 +1,13 @@
+// A bar or a level that grows with a running timer is drawn at whole device pixels. Between two
+// such steps its length stays exactly as it was, so a tick that moves the edge by a fraction of
+// a pixel changes no style, starts no transition and makes the page draw no frame; the 500 ms
+// glide runs only when the edge really moves.
+
+/** The length, in CSS pixels, that `fraction` of `length` CSS pixels covers in whole device pixels. */
+export function pixelStep(fraction: number, length: number, devicePixelRatio: number): number {
+  const ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+  const share = Number.isFinite(fraction) ? Math.min(1, Math.max(0, fraction)) : 0;
+  // The small allowance keeps an exact step (a half of 300 px) from falling a pixel short
+  // through floating-point error.
+  return Math.floor(share * length * ratio + 1e-6) / ratio;
+}
