@@ -5,7 +5,7 @@ import { By, Key, type WebElement } from "selenium-webdriver";
 import type { HistoryStatus } from "../storage/taskHistoryRepository";
 import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
 import { button } from "./harness/controls";
-import { sendCloseRequest } from "./harness/display";
+import { countFrames, sendCloseRequest } from "./harness/display";
 import { shiftableClock, spedUpClock } from "./harness/fakeClock";
 import { newUserFolders, type UserFolders } from "./harness/folders";
 import { select } from "./harness/hostCalls";
@@ -172,6 +172,42 @@ describe("the pomodoro in the window", () => {
     expect(resumed.elapsedTime).toBeGreaterThanOrEqual(paused.elapsedTime);
     expect(resumed.elapsedTime).toBeLessThan(paused.elapsedTime + 15);
     expect(await text(app, dial)).toContain("POMO #1");
+  });
+});
+
+declare global {
+  interface Window {
+    timerChanges?: { texts: number; edges: number };
+  }
+}
+
+describe("drawing while the timers count", () => {
+  it("draws a frame for each change the user can see, not at the display's rate", async () => {
+    const app = await launchApp();
+    // An eight-hour target: the bar's edge moves a pixel about once a minute, the dial's every ten seconds.
+    await useSettings(app, { taskTargetTime: 8 * 3600 });
+    await startTyped(app, "計測");
+    await inPage(app.driver, ({ stores }) => {
+      stores.pomodoroStore.start();
+      (document.activeElement as HTMLElement | null)?.blur();
+    });
+    await app.driver.sleep(2000);
+    // What changes on screen: the two times' texts, and the bar's and the dial's edges.
+    await inPage(app.driver, () => {
+      const changes = (window.timerChanges = { texts: 0, edges: 0 });
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (record.type === "attributes") changes.edges += 1;
+          else changes.texts += 1;
+        }
+      }).observe(document.body, { subtree: true, characterData: true, childList: true, attributes: true, attributeFilter: ["style"] });
+    });
+    const frames = await countFrames(10);
+    const changes = await inPage(app.driver, () => window.timerChanges);
+    console.log(`over 10 s: ${String(frames)} frames drawn for ${JSON.stringify(changes)}`);
+    // Each time text changes once a second; an edge glides for 500 ms (about 31 frames) when it moves.
+    expect(changes?.edges).toBeLessThanOrEqual(3);
+    expect(frames).toBeLessThanOrEqual((changes?.texts ?? 0) + (changes?.edges ?? 0) * 31 + 10);
   });
 });
 

@@ -105,6 +105,39 @@ describe("a newer version on the release server", () => {
     expect(server.downloads).toBe(1);
   });
 
+  it("hears of a download's progress at most about once a frame, and the last report before the end carries every byte", async () => {
+    const folders = newUserFolders();
+    // A megabyte at a time, as fast as loopback carries it: the program receives each in many
+    // small pieces, and the whole file over a second or two, long enough to be watched from the start.
+    const server = await releaseServer(folders.root, { padding: 50 << 20 });
+    server.pace = { pieceBytes: 1 << 20, pauseMs: 30 };
+    const app = await launchApp({ folders, env: server.appEnvironment });
+    const reports = await inPage(app.driver, ({ stores }) => {
+      const updater = stores.updaterStore;
+      return new Promise<{ count: number; spanMs: number; lastLength: number; contentLength: number | null }>((resolve) => {
+        const times: number[] = [];
+        let lastLength = 0;
+        const seen = () => {
+          const { status, downloadedLength, contentLength } = updater.getState();
+          if (downloadedLength !== lastLength) {
+            lastLength = downloadedLength;
+            times.push(performance.now());
+          }
+          if (status === "ready" || status === "error") {
+            resolve({ count: times.length, spanMs: (times.at(-1) ?? 0) - (times[0] ?? 0), lastLength, contentLength });
+          }
+        };
+        updater.subscribe(seen);
+        seen();
+      });
+    });
+    expect(reports.lastLength).toBe(reports.contentLength);
+    // The host reports at most once in 16 ms; reports held up while the page was busy arrive
+    // closer together, hence the margin. Reporting every piece would make thousands.
+    console.log(`${String(reports.count)} progress reports over ${reports.spanMs.toFixed(0)} ms for 50 MB`);
+    expect(reports.count).toBeLessThanOrEqual(reports.spanMs / 10 + 10);
+  });
+
   it("after a press during the download, waits and installs as soon as the download ends", async () => {
     const folders = newUserFolders();
     const server = await releaseServer(folders.root, { padding: 2 << 20 });

@@ -1,5 +1,6 @@
 // The test display's windows, seen and handled from outside the program as a desktop would.
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
+import { promisify } from "node:util";
 import path from "node:path";
 
 import { buildDir, displayEnvironment } from "./environment";
@@ -23,4 +24,10 @@ export function windowTitles(): string[] {
 export function focusWindow(pid: number): void {
   const window = xdotool(["search", "--onlyvisible", "--pid", String(pid)]).trim().split("\n")[0] ?? "";
   xdotool(["windowfocus", "--sync", window]);
+}
+
+/** How many times anything was drawn to the test display over the seconds. */
+export async function countFrames(seconds: number): Promise<number> {
+  const { stdout } = await promisify(execFile)(path.join(buildDir(), "nubo-count-frames"), [String(seconds)], { env: displayEnvironment() });
+  return Number(stdout.trim());
 }

@@ -12,6 +12,7 @@ import type { HistoryStore } from "../../timers/historyStore";
 import type { PomodoroStore } from "../../timers/pomodoroStore";
 import type { TaskTimerStore } from "../../timers/taskTimerStore";
 import type { SettingsStore } from "../../ui/settingsStore";
+import type { UpdaterStore } from "../../update/updaterStore";
 import { waitFor } from "./processes";
 
 /** The stores a window driven by WebDriver hands to the tests, for steps the views do not offer. */
@@ -21,6 +22,7 @@ export interface PageStores {
   taskStore: TaskStore;
   taskTimerStore: TaskTimerStore;
   pomodoroStore: PomodoroStore;
+  updaterStore: UpdaterStore;
 }
 
 /** What a function run in the page is handed before its own arguments. */
