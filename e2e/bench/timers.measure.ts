@@ -5,6 +5,7 @@ import { afterEach, it } from "vitest";
 import { By, Key } from "selenium-webdriver";
 
 import { type RunningApp, launchApp, quitLaunchedApps } from "../harness/app";
+import { countFrames } from "../harness/display";
 import { spedUpClock } from "../harness/fakeClock";
 import { newUserFolders } from "../harness/folders";
 import { inPage, waitForFrame } from "../harness/page";
@@ -81,24 +82,53 @@ it("prints the time-up's lateness and the recorded elapsed time of a ten-minute 
   console.table([await timeUpFigures(app, 600)]);
 });
 
-// The web process paints every frame of the bar's and the dial's 500 ms linear animations. Under
-// Xvfb WebKit composites each frame in software; the second pass, with compositing off, shows
-// how much of the figure that is.
-it.each([
-  ["composited (the default)", {}],
-  ["compositing off", { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }],
-])("prints CPU use of an idle window while the timers count, %s", async (mode, env) => {
-  const app = await launchApp({ env });
+// CPU of the program's processes together and frames drawn to the screen over the same seconds.
+async function cpuAndFrames(app: RunningApp, seconds: number): Promise<{ cpu: number; fps: number }> {
+  const [cpu, frames] = await Promise.all([cpuShare(app, seconds), countFrames(seconds)]);
+  return { cpu: Object.values(cpu).reduce((sum, share) => sum + Number(share), 0), fps: frames / seconds };
+}
+
+// The floor: the same host and window showing a bare page whose one text changes once a second,
+// the least any counting timer could cost. The timers' figures are read against it.
+it("prints CPU and frames of an idle window while the timers count, beside a bare page that changes one text a second", async () => {
+  const seconds = 20;
+  const floorApp = await launchApp();
+  await inPage(floorApp.driver, () => {
+    document.body.innerHTML = '<p id="tick" style="font: 24px monospace">0</p>';
+    let count = 0;
+    setInterval(() => {
+      count += 1;
+      (document.getElementById("tick") as HTMLElement).textContent = String(count);
+    }, 1000);
+  });
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const floor = await cpuAndFrames(floorApp, seconds);
+  await quitLaunchedApps();
+
+  const app = await launchApp();
   await new Promise((resolve) => setTimeout(resolve, 3000));
-  const idle = await cpuShare(app, 15);
+  const idle = await cpuAndFrames(app, seconds);
   await startTask(app);
+  await inPage(app.driver, () => { (document.activeElement as HTMLElement | null)?.blur(); });
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const task = await cpuShare(app, 20);
+  const task = await cpuAndFrames(app, seconds);
   await inPage(app.driver, ({ stores }) => { stores.pomodoroStore.start(); });
   await new Promise((resolve) => setTimeout(resolve, 1000));
-  const both = await cpuShare(app, 20);
-  console.log(`percent of one core, window untouched, ${mode}`);
-  console.table(Object.keys(idle).map((name) => ({ process: name, "no timer": idle[name], "task timer": task[name], "task timer and pomodoro": both[name] })));
+  const both = await cpuAndFrames(app, seconds);
+
+  const row = (state: string, { cpu, fps }: { cpu: number; fps: number }) => ({
+    state,
+    "CPU, % of one core": cpu.toFixed(2),
+    "× floor": (cpu / floor.cpu).toFixed(2),
+    "frames a second": fps.toFixed(2),
+  });
+  console.log(`the program's processes together, window untouched, ${String(seconds)} s each (goal: counting ≤ 1.5 × floor)`);
+  console.table([
+    row("floor: bare page, one text a second", floor),
+    row("no timer", idle),
+    row("a task run counting", task),
+    row("task run and pomodoro counting", both),
+  ]);
 });
 
 it("prints the time-up's lateness and the recorded elapsed time of a one-minute run on the real clock", async () => {
