@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { By, Key, type WebElement } from "selenium-webdriver";
 
-import type { HistoryStatus } from "../storage/taskHistoryRepository";
+import type { HistoryStatus } from "../foundation/records";
 import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
 import { button } from "./harness/controls";
 import { countFrames, sendCloseRequest } from "./harness/display";

@@ -1,30 +1,6 @@
+import type { NewTaskHistory, TaskHistory } from "../foundation/records";
 import { randomUuid } from "../foundation/uuid";
 import type { Database, Row } from "./database";
-
-/** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
-export type HistoryStatus = "done" | "not_done" | "pomodoro_work" | "pomodoro_break";
-
-/** One ended timer run, a `task_histories` row as stored. */
-export interface TaskHistory {
-  id: string;
-  task_id: string | null;
-  status: HistoryStatus;
-  target_time: number;
-  elapsed_time: number;
-  title_snapshot: string;
-  ancestor_titles_snapshot: string;
-  created_at: string;
-  updated_at: string;
-}
-
-export interface NewTaskHistory {
-  taskId?: string;
-  status: HistoryStatus;
-  elapsedTime: number;
-  targetTime: number;
-  titleSnapshot?: string;
-  ancestorTitlesSnapshot?: string[];
-}
 
 export class TaskHistoryRepository {
   constructor(private readonly _db: Database) {}

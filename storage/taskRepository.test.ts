@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { StoredTask } from "../foundation/records";
 import { Database } from "./database";
-import { type StoredTask, TaskRepository } from "./taskRepository";
+import { TaskRepository } from "./taskRepository";
 import { recording } from "./testing/invokers";
 import { SqliteTestService } from "./testing/sqliteService";
 

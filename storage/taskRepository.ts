@@ -1,16 +1,5 @@
+import type { StoredTask } from "../foundation/records";
 import type { Database, Row, SqlValue } from "./database";
-
-/** The columns of a `tasks` row, with `today` as a boolean. */
-export interface StoredTask {
-  readonly id: string;
-  readonly parent_id: string | null;
-  readonly position: string;
-  readonly title: string;
-  readonly done_at: string | null;
-  readonly today: boolean;
-  readonly created_at: string;
-  readonly updated_at: string;
-}
 
 /** The columns an update may set: all but the id and the two timestamps. */
 type TaskChanges = Partial<Omit<StoredTask, "id" | "created_at" | "updated_at">>;

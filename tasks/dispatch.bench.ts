@@ -1,7 +1,7 @@
 import { afterAll, bench, describe } from "vitest";
+import type { StoredTask } from "../foundation/records";
 import { keyBetween } from "./orderKey";
 import { findSiblingBackward, findSiblingForward, subtreeEnd } from "./queries";
-import type { StoredTask } from "./taskRecords";
 import { createTaskStore, type TaskStore } from "./taskStore";
 
 const STAMP = "2026-01-01T00:00:00.000Z";

@@ -1,6 +1,6 @@
+import type { StoredTask } from "../foundation/records";
 import { randomUuid } from "../foundation/uuid";
 import { keyBetween } from "./orderKey";
-import type { StoredTask } from "./taskRecords";
 
 /** One task: its stored columns plus the fields the list computes for the view. */
 export interface Task extends StoredTask {

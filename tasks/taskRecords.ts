@@ -1,17 +1,6 @@
+import type { StoredTask } from "../foundation/records";
 // The task list's side of where its tasks are kept: the stored columns of a task and the reads
 // and writes the list needs. The shell hands in the database's task repository, which fits.
-
-/** The stored columns of a task, with `today` as a boolean. */
-export interface StoredTask {
-  readonly id: string;
-  readonly parent_id: string | null;
-  readonly position: string;
-  readonly title: string;
-  readonly done_at: string | null;
-  readonly today: boolean;
-  readonly created_at: string;
-  readonly updated_at: string;
-}
 
 /** The columns the task list ever changes after an insert, in the order they are written. */
 export const SYNCED_COLUMNS = ["parent_id", "position", "title", "done_at", "today"] as const;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
+import type { StoredTask } from "../foundation/records";
 import { createTask } from "./task";
-import type { StoredTask } from "./taskRecords";
 import { expected, outline, render } from "./testing/outline";
 import { flattenTasks, refreshDerived, visibilityIds, visibleTasks } from "./tree";
 

@@ -1,6 +1,6 @@
 // The flattened tree: built from the stored rows, its derived fields, and what the view shows.
+import type { StoredTask } from "../foundation/records";
 import type { Task, TaskList } from "./task";
-import type { StoredTask } from "./taskRecords";
 
 const byPosition = (a: StoredTask, b: StoredTask) => (a.position < b.position ? -1 : a.position > b.position ? 1 : 0);
 

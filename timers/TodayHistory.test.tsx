@@ -2,8 +2,9 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 
+import type { TaskHistory } from "../foundation/records";
 import { createStore } from "../foundation/store";
-import type { HistoryState, TaskHistory } from "./historyStore";
+import type { HistoryState } from "./historyStore";
 import { TodayHistory } from "./TodayHistory";
 
 afterEach(cleanup);

@@ -1,7 +1,8 @@
 import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 
+import type { TaskHistory } from "../foundation/records";
 import { formatDuration } from "./formatDuration";
-import type { HistoryStore, TaskHistory } from "./historyStore";
+import type { HistoryStore } from "./historyStore";
 import { blockSize, squarePlace } from "./historyLayout";
 import "./history.css";
 

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 
-import { createHistoryStore, type NewTaskHistory, type TaskHistory } from "./historyStore";
+import type { NewTaskHistory, TaskHistory } from "../foundation/records";
+import { createHistoryStore } from "./historyStore";
 
 function row(id: string, status: TaskHistory["status"] = "done"): TaskHistory {
   return {

@@ -1,30 +1,5 @@
+import type { NewTaskHistory, TaskHistory } from "../foundation/records";
 import { createStore, type Listener } from "../foundation/store";
-
-/** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
-export type HistoryStatus = "done" | "not_done" | "pomodoro_work" | "pomodoro_break";
-
-/** One ended timer run as the history's records hold it. */
-export interface TaskHistory {
-  id: string;
-  task_id: string | null;
-  status: HistoryStatus;
-  target_time: number;
-  elapsed_time: number;
-  title_snapshot: string;
-  ancestor_titles_snapshot: string;
-  created_at: string;
-  updated_at: string;
-}
-
-/** A run that has just ended, before it is recorded. */
-export interface NewTaskHistory {
-  taskId?: string;
-  status: HistoryStatus;
-  elapsedTime: number;
-  targetTime: number;
-  titleSnapshot?: string;
-  ancestorTitlesSnapshot?: string[];
-}
 
 /** Where the history reads today's runs and records new ones. */
 export interface HistoryRecords {

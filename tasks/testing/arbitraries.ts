@@ -1,9 +1,9 @@
 // Random trees and random actions for property tests.
 import fc from "fast-check";
+import type { StoredTask } from "../../foundation/records";
 import type { TaskAction } from "../actions/applyAction";
 import { keyBetween } from "../orderKey";
 import type { TaskList } from "../task";
-import type { StoredTask } from "../taskRecords";
 import { flattenTasks } from "../tree";
 
 const STAMP = "2026-01-01T00:00:00.000Z";

@@ -11,8 +11,8 @@
 // case does not care (a list seeded into the real window gets its keys from the seeding), a "|"
 // in a title marks the caret, and a line "… N" stands for the marker of N hidden tasks. The
 // unit cases use each title as its task's id.
+import type { StoredTask } from "../../foundation/records";
 import type { TaskList } from "../task";
-import type { StoredTask } from "../taskRecords";
 import { flattenTasks } from "../tree";
 
 export const FLAGS = ["done", "today", "collapsed", "hidden"] as const;

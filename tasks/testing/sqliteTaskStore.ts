@@ -1,10 +1,10 @@
 // A task store over the test stand-in of the storage service, with an in-memory preference storage.
+import type { StoredTask } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import { Database, type Invoker } from "../../storage/database";
 import { TaskRepository } from "../../storage/taskRepository";
 import { SqliteTestService } from "../../storage/testing/sqliteService";
 import type { TaskList } from "../task";
-import type { StoredTask } from "../taskRecords";
 import { createTaskStore } from "../taskStore";
 
 export type WrittenTask = Omit<StoredTask, "updated_at">;

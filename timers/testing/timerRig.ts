@@ -1,9 +1,9 @@
 import { vi } from "vitest";
 
+import type { NewTaskHistory } from "../../foundation/records";
 import { type Clock, systemClock } from "../../foundation/clock";
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import { createStore } from "../../foundation/store";
-import type { NewTaskHistory } from "../historyStore";
 import { createPomodoroStore, type PeriodSettings } from "../pomodoroStore";
 import { createTaskTimerStore, type TaskTargetSetting } from "../taskTimerStore";
 

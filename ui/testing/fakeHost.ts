@@ -1,7 +1,7 @@
+import type { NewTaskHistory, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
-import type { StoredTask, TaskChanges } from "../../tasks/taskRecords";
+import type { TaskChanges } from "../../tasks/taskRecords";
 import type { SoundPlayer } from "../../timers/alerts";
-import type { NewTaskHistory, TaskHistory } from "../../timers/historyStore";
 import type { StoreDependencies } from "../createStores";
 
 /** A player that, like the page's audio element, refuses a volume outside 0 to 1 by throwing. */

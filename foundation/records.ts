@@ -1,0 +1,40 @@
+// The rows the database keeps, as the storage's repositories read and write them and the
+// features hold them: one definition for the adapters below and the stores that use them.
+
+/** The stored columns of a task, with `today` as a boolean. */
+export interface StoredTask {
+  readonly id: string;
+  readonly parent_id: string | null;
+  readonly position: string;
+  readonly title: string;
+  readonly done_at: string | null;
+  readonly today: boolean;
+  readonly created_at: string;
+  readonly updated_at: string;
+}
+
+/** "done" or "not_done" for the task timer, "pomodoro_work" or "pomodoro_break" for the pomodoro. */
+export type HistoryStatus = "done" | "not_done" | "pomodoro_work" | "pomodoro_break";
+
+/** One ended timer run, a `task_histories` row as stored. */
+export interface TaskHistory {
+  id: string;
+  task_id: string | null;
+  status: HistoryStatus;
+  target_time: number;
+  elapsed_time: number;
+  title_snapshot: string;
+  ancestor_titles_snapshot: string;
+  created_at: string;
+  updated_at: string;
+}
+
+/** A run that has just ended, before it is recorded. */
+export interface NewTaskHistory {
+  taskId?: string;
+  status: HistoryStatus;
+  elapsedTime: number;
+  targetTime: number;
+  titleSnapshot?: string;
+  ancestorTitlesSnapshot?: string[];
+}
