@@ -23,13 +23,13 @@ export type FailureCode = (typeof FAILURE_CODES)[number];
  * people and may be reworded.
  */
 export interface BridgeError extends Error {
-  readonly name: "BridgeError";
   readonly code: FailureCode;
   readonly sqliteCode?: number;
 }
 
 export function isBridgeError(error: unknown): error is BridgeError {
-  return error instanceof Error && error.name === "BridgeError" && typeof (error as { code?: unknown }).code === "string";
+  const code = (error as { code?: unknown } | null)?.code;
+  return error instanceof Error && (FAILURE_CODES as readonly unknown[]).includes(code);
 }
 
 interface NuboHost {

@@ -138,7 +138,7 @@ describe("the bridge, from the page", () => {
     }, DB);
     const bridgeError = (code: string, message: unknown, sqliteCode?: number) => ({
       isError: true,
-      name: "BridgeError",
+      name: "Error",
       message,
       code,
       ...(sqliteCode === undefined ? {} : { sqliteCode }),

@@ -3,7 +3,6 @@ import type { BridgeError, FailureCode } from "../client";
 
 export function bridgeError(message: string, code: FailureCode, sqliteCode?: number): BridgeError {
   const error = new Error(message) as Error & { code: FailureCode; sqliteCode?: number };
-  error.name = "BridgeError";
   error.code = code;
   if (sqliteCode !== undefined) error.sqliteCode = sqliteCode;
   return error as BridgeError;

@@ -9,15 +9,14 @@
   const listeners = new Map();
 
   // A failed request: the message is the host's error text as it stands, `code` says what
-  // kind of failure it is, and a SQLite failure carries SQLite's extended result code.
-  class BridgeError extends Error {
-    constructor(message, code, sqliteCode) {
-      super(message);
-      this.name = "BridgeError";
-      this.code = code;
-      if (sqliteCode !== undefined) this.sqliteCode = sqliteCode;
-    }
-  }
+  // kind of failure it is, and a SQLite failure carries SQLite's extended result code. It stays
+  // a plain Error by name, so that a failure logged to the console reads as it always has.
+  const bridgeError = (message, code, sqliteCode) => {
+    const error = new Error(message);
+    error.code = code;
+    if (sqliteCode !== undefined) error.sqliteCode = sqliteCode;
+    return error;
+  };
 
   // Requests and answers cross as JSON text. JSON.stringify writes every string the page can
   // hold (a lone surrogate as an escape the host reads as U+FFFD), and JSON.parse keeps the
@@ -27,11 +26,11 @@
     try {
       text = JSON.stringify(args ?? {});
     } catch (error) {
-      return Promise.reject(new BridgeError(`request not sent: ${error.message}`, "malformedRequest"));
+      return Promise.reject(bridgeError(`request not sent: ${error.message}`, "malformedRequest"));
     }
     return handler.postMessage({ token, service, operation, args: text }).then((answer) => {
       const reply = JSON.parse(answer);
-      if (!reply.ok) throw new BridgeError(reply.error, reply.code, reply.sqliteCode);
+      if (!reply.ok) throw bridgeError(reply.error, reply.code, reply.sqliteCode);
       return reply.value;
     });
   };
