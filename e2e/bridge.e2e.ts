@@ -115,7 +115,13 @@ describe("the bridge, from the page", () => {
        const failure = (promise) =>
          promise.then(
            (value) => ({ value }),
-           (error) => ({ isError: error instanceof Error, name: error.name, message: error.message, code: error.code, sqliteCode: error.sqliteCode }),
+           (error) => ({
+             isError: error instanceof Error,
+             name: error.name,
+             message: error.message,
+             code: error.code,
+             ...("sqliteCode" in error ? { sqliteCode: error.sqliteCode } : {}),
+           }),
          );
        const select = (args) => host.invoke("storage", "select", { db: "${DB}", values: [], ...args });
        return {
