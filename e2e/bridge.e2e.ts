@@ -121,8 +121,9 @@ describe("the bridge, from the page", () => {
         promise.then(
           (value) => ({ value }),
           (error: unknown) => {
+            // WebDriver hands a member left undefined back as null: a left-out code stays left out.
             const { name, message, code, sqliteCode } = error as Error & { code?: string; sqliteCode?: number };
-            return { isError: error instanceof Error, name, message, code, sqliteCode };
+            return { isError: error instanceof Error, name, message, code, ...(sqliteCode === undefined ? {} : { sqliteCode }) };
           },
         );
       const select = (args: Record<string, unknown>) => host.invoke("storage", "select", { db, values: [], ...args });

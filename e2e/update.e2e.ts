@@ -107,10 +107,10 @@ describe("a newer version on the release server", () => {
 
   it("hears of a download's progress at most about once a frame, and the last report before the end carries every byte", async () => {
     const folders = newUserFolders();
-    // A megabyte at a time, as fast as loopback carries it: the program receives each in many
-    // small pieces, and the whole file over a second or two, long enough to be watched from the start.
+    // A megabyte at a time, each as fast as loopback carries it: the program receives each in
+    // many small pieces, and the whole file over about five seconds, watched from its start.
     const server = await releaseServer(folders.root, { padding: 50 << 20 });
-    server.pace = { pieceBytes: 1 << 20, pauseMs: 30 };
+    server.pace = { pieceBytes: 1 << 20, pauseMs: 100 };
     const app = await launchApp({ folders, env: server.appEnvironment });
     const reports = await inPage(app.driver, ({ stores }) => {
       const updater = stores.updaterStore;
@@ -132,6 +132,7 @@ describe("a newer version on the release server", () => {
       });
     });
     expect(reports.lastLength).toBe(reports.contentLength);
+    expect(reports.count).toBeGreaterThan(10);
     // The host reports at most once in 16 ms; reports held up while the page was busy arrive
     // closer together, hence the margin. Reporting every piece would make thousands.
     console.log(`${String(reports.count)} progress reports over ${reports.spanMs.toFixed(0)} ms for 50 MB`);
