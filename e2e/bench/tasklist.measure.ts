@@ -197,7 +197,57 @@ it("prints the task list's key-to-paint, collapse and start-up figures", async (
   console.table(rows);
   console.log("where a keystroke's time goes at 10,000 tasks (medians, ms):");
   console.table(await keystrokeBreakdown(app, generatedOutline(10_000)));
+
+  // The floor: the same keys in the same host and window, on a bare page of one editable line.
+  // It takes the list away, so it comes last.
+  const floor: Record<string, Figure> = {};
+  for (const [name, presses, measured] of [
+    ["keystroke", Array(KEY_SAMPLES).fill("x") as string[], () => true],
+    ["Enter (split)", Array(KEY_SAMPLES).fill("Enter") as string[], () => true],
+    ["Tab (indent)", Array.from({ length: KEY_SAMPLES * 2 }, (_, k) => (k % 2 === 0 ? "Tab" : "Shift+Tab")), (k: number) => k % 2 === 0],
+  ] as const) {
+    floor[name] = await bareLineFigure(app, presses, measured);
+  }
+  const ratios = Object.entries(floor).flatMap(([name, bare]) =>
+    SIZES.map((size) => {
+      const nubo = byName[name]?.[size];
+      return {
+        figure: name,
+        tasks: size,
+        "bare line median / p95 ms": `${bare.median.toFixed(1)} / ${bare.p95.toFixed(1)}`,
+        "median × floor": nubo ? (nubo.median / bare.median).toFixed(2) : "",
+        "p95 × floor": nubo ? (nubo.p95 / bare.p95).toFixed(2) : "",
+      };
+    }),
+  );
+  console.log("key to painted frame as a ratio to a bare editable line in the same window (goal ≤ 1.2):");
+  console.table(ratios);
 }, 1_800_000);
+
+// One editable line and nothing else; Tab and Shift+Tab type and remove a tab, so that each is an
+// edit as in the list.
+async function bareLineFigure(app: RunningApp, presses: readonly string[], measured: (k: number) => boolean): Promise<Figure> {
+  await inPage(app.driver, () => {
+    document.body.innerHTML = '<div id="bare" contenteditable style="font: 16px sans-serif; padding: 8px 16px">計測の行</div>';
+    const line = document.getElementById("bare") as HTMLElement;
+    line.addEventListener("keydown", (event) => {
+      if (event.key !== "Tab" && event.code !== "Tab") return;
+      event.preventDefault();
+      // The editing command is what typing does to an editable line: one input event, one edit.
+      // eslint-disable-next-line @typescript-eslint/no-deprecated
+      document.execCommand(event.shiftKey ? "delete" : "insertText", false, "\t");
+    });
+    line.focus();
+    getSelection()?.selectAllChildren(line);
+    getSelection()?.collapseToEnd();
+  });
+  await waitForFrame(app.driver);
+  await installRecorder(app.driver);
+  const keys = webDriverKeys(app.driver);
+  for (const press of presses) await keys([press]);
+  const samples = await samplesOf(app.driver, presses.length);
+  return figure(samples.filter((_, k) => measured(k)).map((s) => s.painted - s.start));
+}
 
 // The page restarted on the seeded list: from the navigation to the frame after the rows appeared.
 async function startUps(app: RunningApp, size: number): Promise<number[]> {
