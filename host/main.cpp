@@ -4,10 +4,10 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include "bridge/dispatcher.h"
 #include "host/app/build_flavour.h"
 #include "host/app/single_instance.h"
 #include "host/app/window_services.h"
-#include "bridge/dispatcher.h"
 #include "host/desktop/link_opener.h"
 #include "host/desktop/notifications.h"
 #include "host/platform/main_thread.h"
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
   storage.addPendingMigrations("sqlite:nubo.db", storage::appMigrations());
   app::WindowServices windowServices;
+  // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
+  // rather than run with one of them silently gone.
   try {
     update::registerUpdater(router, updater);
     desktop::registerNotifications(router, workers);

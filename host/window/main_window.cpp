@@ -3,9 +3,9 @@
 #include <expected>
 #include <optional>
 
-#include "host/app/identity.h"
 #include "bridge/answer.h"
 #include "bridge/request_arguments.h"
+#include "host/app/identity.h"
 #include "host/desktop/page_script.h"
 #include "host/window/app_origin.h"
 #include "host/window/navigation_policy.h"

@@ -102,7 +102,7 @@ struct DirectStatement {
     sqlite3_exec(raw, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
     sqlite3_stmt* prepared = nullptr;
     if (sqlite3_prepare_v3(raw, sql, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(storage::databaseError(raw));
+      throw std::runtime_error(storage::databaseError(raw).text);
     }
     statement.reset(prepared);
   }
