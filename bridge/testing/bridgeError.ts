@@ -5,5 +5,5 @@ export function bridgeError(message: string, code: FailureCode, sqliteCode?: num
   const error = new Error(message) as Error & { code: FailureCode; sqliteCode?: number };
   error.code = code;
   if (sqliteCode !== undefined) error.sqliteCode = sqliteCode;
-  return error as BridgeError;
+  return error;
 }
