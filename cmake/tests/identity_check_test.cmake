@@ -10,6 +10,9 @@ if(DEFINED IDENTITY)
   return()
 endif()
 
+list(APPEND CMAKE_MODULE_PATH ${MODULES})
+include(NuboCheckOutcome)
+
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/identity_cases)
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
@@ -24,13 +27,7 @@ function(expect name identity package note expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -DMODULES=${MODULES} -DIDENTITY=${folder}/${name}.identity.json
                           -DPACKAGE=${folder}/${name}.package.json -DNOTE=${note} -P ${CMAKE_CURRENT_LIST_FILE}
                   RESULT_VARIABLE result ERROR_VARIABLE message)
-  string(REPLACE "\n" " " message "${message}")
-  string(REGEX REPLACE " +" " " message "${message}")
-  if(expected STREQUAL "ok" AND NOT result EQUAL 0)
-    message(SEND_ERROR "${name}: refused, expected to pass: ${message}")
-  elseif(NOT expected STREQUAL "ok" AND (result EQUAL 0 OR NOT message MATCHES "${expected}"))
-    message(SEND_ERROR "${name}: expected a refusal saying '${expected}', got ${result}: ${message}")
-  endif()
+  nubo_check_outcome(${name} "${result}" "${message}" "${expected}")
 endfunction()
 
 # A release note naming another version, with the CR LF line ends the note must have.

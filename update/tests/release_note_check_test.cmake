@@ -10,6 +10,9 @@ if(DEFINED CHECK_ONE)
   return()
 endif()
 
+list(APPEND CMAKE_MODULE_PATH ${MODULES})
+include(NuboCheckOutcome)
+
 string(ASCII 13 CR)
 set(LF "\n")
 set(folder ${CMAKE_CURRENT_BINARY_DIR}/release_note_cases)
@@ -24,13 +27,7 @@ function(expect_file name note expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -DMODULES=${MODULES} -DCHECK_ONE=${note} -DCHECK_VERSION=${version}
                           -P ${CMAKE_CURRENT_LIST_FILE}
                   RESULT_VARIABLE result ERROR_VARIABLE message)
-  string(REPLACE "\n" " " message "${message}")
-  string(REGEX REPLACE " +" " " message "${message}")
-  if(expected STREQUAL "ok" AND NOT result EQUAL 0)
-    message(SEND_ERROR "${name}: refused, expected to pass: ${message}")
-  elseif(NOT expected STREQUAL "ok" AND (result EQUAL 0 OR NOT message MATCHES "${expected}"))
-    message(SEND_ERROR "${name}: expected a refusal saying '${expected}', got ${result}: ${message}")
-  endif()
+  nubo_check_outcome(${name} "${result}" "${message}" "${expected}")
 endfunction()
 
 function(expect name text expected)
