@@ -20,6 +20,7 @@ std::vector<Migration> appMigrations() {
       {1, "create tasks and tasks history tables", text(embedded::kMigration1)},
       {2, "insert default tasks", text(embedded::kMigration2)},
       {3, "drop tasks.done column", text(embedded::kMigration3)},
+      {4, "create undo steps table", text(embedded::kMigration4)},
   };
 }
 

@@ -3,6 +3,7 @@ import type { StoredTask } from "../foundation/records";
 import { keyBetween } from "./orderKey";
 import { findSiblingBackward, findSiblingForward, subtreeEnd } from "./queries";
 import { createTaskStore, type TaskStore } from "./taskStore";
+import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
 const STAMP = "2026-01-01T00:00:00.000Z";
 const SIZES = [100, 10_000, 100_000];
@@ -29,6 +30,7 @@ async function loadedStore(size: number): Promise<TaskStore> {
   const documents = new Map<string, string>();
   const store = createTaskStore({
     repository: { getAll: () => Promise.resolve(all), insert: done, update: done, delete: done },
+    undoRecords: memoryUndoRecords(),
     storage: () => ({
       getItem: (key) => documents.get(key) ?? null,
       setItem: (key, value) => void documents.set(key, value),

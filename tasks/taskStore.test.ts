@@ -5,6 +5,7 @@ import type { Invoker } from "../storage/database";
 import { failing, recording } from "../storage/testing/invokers";
 import { createTaskStore } from "./taskStore";
 import { storeOverSqlite } from "./testing/sqliteTaskStore";
+import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
 // The sample tasks the migrations insert.
 const SAMPLE_1 = "249727cd-d71e-4c69-8359-a9d0226f6a76";
@@ -132,6 +133,7 @@ describe("createTaskStore", () => {
     const preferences = memoryPreferences(visibility(["a"], ["b"]));
     const store = createTaskStore({
       repository: { getAll: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() },
+      undoRecords: memoryUndoRecords(),
       storage: () => preferences,
     });
     expect(store.getState()).toMatchObject({ hiddenTaskIds: ["a"], collapsedTaskIds: ["b"], taskList: [] });

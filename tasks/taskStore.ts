@@ -5,24 +5,47 @@ import { type TaskAction, applyAction } from "./actions/applyAction";
 import type { TaskRecords } from "./taskRecords";
 import { TaskSync } from "./taskSync";
 import { flattenTasks } from "./tree";
+import { applyRows, type StepSide } from "./undo/applyRows";
+import { rowChanges } from "./undo/rowChanges";
+import { actionCarets, type Caret, type EditSource } from "./undo/stepShape";
+import { type TakenStep, UndoHistory } from "./undo/undoHistory";
+import type { UndoRecords } from "./undo/undoRecords";
 import { nextViewState, type TaskViewState, viewState } from "./viewState";
 
 export type TaskState = TaskViewState;
 
+/** What the caller knows of a change beyond the action itself, for the undo history. */
+export interface DispatchContext {
+  /** The caret offset in the action's own row just before the action; absent when no title held it. */
+  offset?: number | null;
+  /** Typing and compositions group differently from commands; a command is the default. */
+  source?: EditSource;
+}
+
+/** Where the caret goes after an undo or redo: the task's row, made visible, at the offset (null: the end). */
+export type UndoneCaret = Caret | null;
+
 export interface TaskStore {
   getState: () => TaskState;
   subscribe: (listener: Listener) => () => void;
-  /** Reads every task from the database and builds the list, marking the remembered hidden and collapsed tasks. */
+  /** Reads every task and the undo history from the database and builds the list, marking the remembered hidden and collapsed tasks. */
   fetchAll: () => Promise<void>;
-  /** Applies the action at once and writes the difference to the database in the background. */
-  dispatch: (action: TaskAction) => { updated: boolean };
+  /** Applies the action at once, records it in the undo history and writes both to the database in the background. */
+  dispatch: (action: TaskAction, context?: DispatchContext) => { updated: boolean };
+  /** Reverts the newest applied step; undefined when there is none, else where the caret was just before it. */
+  undo: () => { caret: UndoneCaret } | undefined;
+  /** Applies the oldest undone step again; undefined when there is none, else where the caret was just after it. */
+  redo: () => { caret: UndoneCaret } | undefined;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
 }
 
 export interface TaskStoreOptions {
   repository: TaskRecords;
+  undoRecords: UndoRecords;
   storage?: PreferenceStorageSource;
+  /** Milliseconds on a steady clock, for telling a pause in typing. */
+  now?: () => number;
 }
 
 // Only the view state survives restarts outside the database; the tasks are read again.
@@ -33,34 +56,81 @@ function idSet(ids: unknown): Set<string> {
   return new Set(Array.isArray(ids) ? ids.filter((id): id is string => typeof id === "string") : []);
 }
 
-export function createTaskStore({ repository, storage }: TaskStoreOptions): TaskStore {
+const actionTaskId = (action: TaskAction): string | null => {
+  const payload = action.payload;
+  if (payload === undefined) return null;
+  if ("targetId" in payload) return payload.targetId;
+  return payload.taskId ?? null;
+};
+
+export function createTaskStore({
+  repository,
+  undoRecords,
+  storage,
+  now = () => performance.now(),
+}: TaskStoreOptions): TaskStore {
   const store = createPersistedStore<TaskState>(
     { taskList: [], visibleTaskList: [], hiddenTaskIds: [], collapsedTaskIds: [], hiddenRootCount: 0 },
     { key: VISIBILITY_KEY, storage, fields: ["hiddenTaskIds", "collapsedTaskIds"] },
   );
   const sync = new TaskSync(repository);
+  const history = new UndoHistory(undoRecords);
+
+  // Writes one side of a step into the list; the step's own write follows the rows.
+  const walk = (taken: TakenStep | undefined, side: StepSide, caret: UndoneCaret) => {
+    if (taken === undefined) return undefined;
+    const state = store.getState();
+    const list = applyRows(state.taskList, taken.step.changes, side, caret?.taskId ?? null);
+    const next = list === state.taskList ? state : nextViewState(state, list);
+    store.setState(next);
+    sync.push(next.taskList, [taken.write]);
+    return { caret };
+  };
 
   return {
     getState: store.getState,
     subscribe: store.subscribe,
 
     async fetchAll() {
-      const rows = await repository.getAll();
+      const [rows, steps] = await Promise.all([repository.getAll(), undoRecords.getSteps()]);
       const { hiddenTaskIds, collapsedTaskIds } = store.getState();
       const list = flattenTasks(rows, idSet(hiddenTaskIds), idSet(collapsedTaskIds));
       sync.reset(list);
+      history.load(steps);
       store.setState(viewState(list));
     },
 
-    dispatch(action) {
+    dispatch(action, context = {}) {
       const state = store.getState();
       // The old list is a value: records are never changed in place, so it needs no copy.
       const result = applyAction(state.taskList, state.visibleTaskList, action);
       if (result === state.taskList) return { updated: false };
       const next = nextViewState(state, result);
       store.setState(next);
-      sync.push(next.taskList);
+      // Collapsing and the filters change no stored row: they are view state, not steps.
+      const changes = rowChanges(state.taskList, next.taskList);
+      const offset = context.offset ?? null;
+      const following =
+        changes.length === 0
+          ? []
+          : history.record(changes, {
+              source: context.source ?? "command",
+              taskId: actionTaskId(action),
+              at: now(),
+              ...actionCarets(action, offset, { list: state.taskList, visible: state.visibleTaskList }, changes),
+            });
+      sync.push(next.taskList, following);
       return { updated: true };
+    },
+
+    undo() {
+      const taken = history.undo();
+      return walk(taken, "before", taken?.step.caretBefore ?? null);
+    },
+
+    redo() {
+      const taken = history.redo();
+      return walk(taken, "after", taken?.step.caretAfter ?? null);
     },
 
     synced: () => sync.settled(),

@@ -24,6 +24,9 @@ afterEach(() => {
 });
 
 const isWrite = (operation: string) => operation === "execute";
+// A write of the task rows themselves, not of the undo history that follows them.
+const isTaskWrite = (operation: string, args: Record<string, unknown>) =>
+  isWrite(operation) && /\btasks\b/.test(String(args.query));
 
 describe("the sync to the database", () => {
   it("leaves the table equal to the list after any dispatches, even with writes failing on the way", async () => {
@@ -120,7 +123,7 @@ describe("the sync to the database", () => {
     const slow =
       (invoke: Invoker): Invoker =>
       async (service, operation, args) => {
-        if (isWrite(operation)) {
+        if (isTaskWrite(operation, args)) {
           await new Promise((resolve) => setTimeout(resolve, (delay -= 10)));
           executed.push(args.values as unknown[]);
         }
@@ -143,7 +146,7 @@ describe("the sync to the database", () => {
     const executed: [string, unknown][] = [];
     const { store } = storeOverSqlite({
       wrap: (invoke) => (service, operation, args) => {
-        if (isWrite(operation)) executed.push([String(args.query).split(" (")[0] ?? "", args.values]);
+        if (isTaskWrite(operation, args)) executed.push([String(args.query).split(" (")[0] ?? "", args.values]);
         return invoke(service, operation, args);
       },
     });

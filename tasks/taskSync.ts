@@ -23,6 +23,9 @@ interface Statement {
 // A deletion the database refused for good.
 const DELETION = Symbol("deletion");
 
+/** A write that must land after the rows of the list it came with: a step of the undo history. */
+export type FollowingWrite = () => Promise<void>;
+
 function syncedColumns(task: Task): TaskChanges {
   const columns: TaskChanges = {};
   for (const column of SYNCED_COLUMNS) Object.assign(columns, { [column]: task[column] });
@@ -53,6 +56,10 @@ function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
  * change is not sent again as it is; the screen keeps it, and screen and table agree again
  * when the user next edits that task (its diff against the table then carries every column
  * that still differs) or, failing that, when a restart reloads the table.
+ *
+ * A list may come with following writes (the undo history's record of the change). They are
+ * sent in order once the rows of that list, or of a newer one, are all written, so whatever
+ * they say about the rows is already true in the table; they retry like the rows do.
  */
 export class TaskSync {
   private _stored = new Map<string, Task>();
@@ -60,6 +67,9 @@ export class TaskSync {
   // the diff pass over unchanged records by identity, without looking them up by id.
   private _written: TaskList = [];
   private _latest: TaskList = [];
+  // Every push is numbered; a following write waits for a write of its push's list or a later one.
+  private _pushed = 0;
+  private readonly _following: { push: number; write: FollowingWrite }[] = [];
   // The records (or deletions) the database refused for good, by task id.
   private readonly _setAside = new Map<string, Task | typeof DELETION>();
   private _queue: Promise<void> = Promise.resolve();
@@ -78,10 +88,12 @@ export class TaskSync {
     });
   }
 
-  /** Writes whatever of the list the database does not hold yet, after every earlier sync. */
-  push(list: TaskList): void {
+  /** Writes whatever of the list the database does not hold yet, after every earlier sync, then the following writes. */
+  push(list: TaskList, following: readonly FollowingWrite[] = []): void {
     this._cancelRetry();
     this._latest = list;
+    this._pushed++;
+    for (const write of following) this._following.push({ push: this._pushed, write });
     this._enqueue(list);
   }
 
@@ -91,10 +103,11 @@ export class TaskSync {
   }
 
   private _enqueue(list: TaskList): void {
-    this._queue = this._queue.then(() => this._write(list));
+    const push = this._pushed;
+    this._queue = this._queue.then(() => this._write(list, push));
   }
 
-  private async _write(list: TaskList): Promise<void> {
+  private async _write(list: TaskList, push: number): Promise<void> {
     for (const statement of this._statements(list)) {
       if (!(await this._send(statement))) {
         // Part of the list may have been written: only the row-by-row record is exact now.
@@ -107,7 +120,29 @@ export class TaskSync {
     // Records set aside are not what the database holds, so the identity shortcut must not
     // pass over them.
     this._written = this._setAside.size === 0 ? list : [];
+    if (!(await this._sendFollowing(push))) {
+      if (list === this._latest) this._scheduleRetry();
+      return;
+    }
     if (list === this._latest) this._retryDelay = FIRST_RETRY_DELAY_MS;
+  }
+
+  // The following writes of the pushes up to `push`, in order; false when one failed in a way
+  // that may pass, which leaves it and the rest for the next try.
+  private async _sendFollowing(push: number): Promise<boolean> {
+    for (let next = this._following[0]; next !== undefined && next.push <= push; next = this._following[0]) {
+      try {
+        await next.write();
+      } catch (error) {
+        if (classifyWriteFailure(error, "update") === "passing") {
+          console.error("Failed to sync task list to DB:", error);
+          return false;
+        }
+        console.error("Set aside an undo history write the database refuses:", error);
+      }
+      this._following.shift();
+    }
+    return true;
   }
 
   // False when the statement failed in a way that may pass: the sync stops there.

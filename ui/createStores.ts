@@ -1,5 +1,6 @@
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { TaskRecords } from "../tasks/taskRecords";
+import type { UndoRecords } from "../tasks/undo/undoRecords";
 import { createTaskStore, type TaskStore } from "../tasks/taskStore";
 import { type AlertOptions, type Alerts, createAlerts, type SoundPlayer } from "../timers/alerts";
 import { createHistoryStore, type HistoryRecords, type HistoryStore } from "../timers/historyStore";
@@ -15,6 +16,7 @@ export interface StoreDependencies {
   /** Where the persisted stores keep their documents. */
   preferences: PreferenceStorageSource;
   taskRecords: TaskRecords;
+  undoRecords: UndoRecords;
   historyRecords: HistoryRecords;
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
@@ -47,7 +49,11 @@ export function createStores(dependencies: StoreDependencies): Stores {
     ...dependencies.notifications,
   });
   const historyStore = createHistoryStore({ repository: dependencies.historyRecords });
-  const taskStore = createTaskStore({ repository: dependencies.taskRecords, storage });
+  const taskStore = createTaskStore({
+    repository: dependencies.taskRecords,
+    undoRecords: dependencies.undoRecords,
+    storage,
+  });
   const taskTimerStore = createTaskTimerStore({
     settings: settingsStore,
     history: historyStore,

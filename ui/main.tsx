@@ -5,6 +5,7 @@ import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
 import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { TaskRepository } from "../storage/taskRepository";
+import { UndoStepRepository } from "../storage/undoStepRepository";
 import { chimePlayer, hostNotifications } from "../timers/alerts";
 import { checkForUpdate } from "../update/updaterHost";
 import { startUi } from "./startUi";
@@ -16,6 +17,7 @@ if (root) {
   startUi(root, {
     preferences: webPreferenceStorage,
     taskRecords: new TaskRepository(database),
+    undoRecords: new UndoStepRepository(database),
     historyRecords: new TaskHistoryRepository(database),
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),

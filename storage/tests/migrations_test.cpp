@@ -30,22 +30,27 @@ const std::vector<std::string> kChecksums = {
     "8c6fcbef872d659aab2a82bf9a44345a3a2f2640d9eb2698a3d4bc97ec63cd70716ab4fe0db9ff2ea7ea9f93821997b7",
     "e3ec275e480a97dab0a7a40fdb12d81f4cda863f434da02d0276e4a6350ca8a34b7b9414ce3aab653d7ea0bd233c9b59",
     "1f4e5c19765c3eef5859f5aba28f3e048c1a33e4c9211ef3d1c5cd49828489f5e60a4bcc18b9cd272a2151a58209917b",
+    "92e6ffa7702af8a3a609edf486cca1169493262cdd4bbce131d77561f6dcba5be79cbb8e5ed7cfbb7e1b0be0f6de37f3",
 };
 
-TEST(StorageAppMigrations, AreTheThreeTextsByteForByte) {
+// The first three texts are shared with databases made by earlier builds, so they must stay
+// byte for byte what those builds recorded; the undo history's table comes after them.
+TEST(StorageAppMigrations, AreTheTextsByteForByte) {
   const auto migrations = appMigrations();
-  ASSERT_EQ(migrations.size(), 3u);
+  ASSERT_EQ(migrations.size(), 4u);
   const std::vector<std::string> descriptions = {"create tasks and tasks history tables", "insert default tasks",
-                                                 "drop tasks.done column"};
-  const std::vector<std::size_t> sizes = {1585, 588, 118};
+                                                 "drop tasks.done column", "create undo steps table"};
+  const std::vector<std::size_t> sizes = {1585, 588, 118, 1678};
   for (std::size_t i = 0; i < migrations.size(); ++i) {
     SCOPED_TRACE(migrations[i].version);
     EXPECT_EQ(migrations[i].version, static_cast<std::int64_t>(i + 1));
     EXPECT_EQ(migrations[i].description, descriptions[i]);
     EXPECT_EQ(migrations[i].sql.size(), sizes[i]);
     EXPECT_EQ(migrations[i].sql.find('\r'), std::string::npos);
-    EXPECT_TRUE(migrations[i].sql.starts_with("\n                "));
-    EXPECT_TRUE(migrations[i].sql.ends_with(";\n            "));
+    if (i < 3) {
+      EXPECT_TRUE(migrations[i].sql.starts_with("\n                "));
+      EXPECT_TRUE(migrations[i].sql.ends_with(";\n            "));
+    }
     auto digest = sha384(migrations[i].sql);
     ASSERT_TRUE(digest);
     EXPECT_EQ(hex({reinterpret_cast<const char*>(digest->data()), digest->size()}), kChecksums[i]);
@@ -68,7 +73,7 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
   const auto ledger = db.rows(
       "SELECT version, description, success, hex(checksum), execution_time >= 0, "
       "installed_on IS NOT NULL FROM _nubo_migrations ORDER BY version");
-  ASSERT_EQ(ledger.size(), 3u);
+  ASSERT_EQ(ledger.size(), 4u);
   for (std::size_t i = 0; i < ledger.size(); ++i) {
     EXPECT_EQ(ledger[i][0], std::to_string(i + 1));
     EXPECT_EQ(ledger[i][1], appMigrations()[i].description);
@@ -121,7 +126,7 @@ TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
   {
     StorageService earlier(folderLookup(folder_.path()));
     auto firstTwo = appMigrations();
-    firstTwo.pop_back();
+    firstTwo.resize(2);
     earlier.addPendingMigrations("sqlite:nubo.db", firstTwo);
     ASSERT_TRUE(earlier.load(loadArgs("sqlite:nubo.db")));
     earlier.closeAll();
@@ -131,7 +136,8 @@ TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
 
   ASSERT_TRUE(load());
   EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('tasks') WHERE name = 'done'"), "0");
-  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3");
+  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3,4");
+  EXPECT_EQ(db.value("SELECT count(*) FROM undo_steps"), "0");
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
 

@@ -3,6 +3,7 @@ import type { StoredTask } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import { Database, type Invoker } from "../../storage/database";
 import { TaskRepository } from "../../storage/taskRepository";
+import { UndoStepRepository } from "../../storage/undoStepRepository";
 import { SqliteTestService } from "../../storage/testing/sqliteService";
 import type { TaskList } from "../task";
 import { createTaskStore } from "../taskStore";
@@ -23,7 +24,12 @@ export function storeOverSqlite(
   const service = new SqliteTestService();
   const preferences = memoryPreferences(options.preferences);
   const invoke = options.wrap ? options.wrap(service.invoke) : service.invoke;
-  const store = createTaskStore({ repository: new TaskRepository(new Database(invoke)), storage: () => preferences });
+  const database = new Database(invoke);
+  const store = createTaskStore({
+    repository: new TaskRepository(database),
+    undoRecords: new UndoStepRepository(database),
+    storage: () => preferences,
+  });
   const tableRows = () =>
     (
       service.connection

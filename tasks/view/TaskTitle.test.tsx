@@ -9,6 +9,7 @@ import { createTaskStore } from "../taskStore";
 import { outline } from "../testing/outline";
 import { TaskListPanel } from "./TaskListPanel";
 import type { TaskTimerLink } from "./taskTimerLink";
+import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 
 // A task timer with no run: these cases are about titles, not the timer.
 const idleTimer: TaskTimerLink = { getState: () => ({ doingTask: null }), subscribe: () => () => undefined, start: () => undefined };
@@ -28,6 +29,7 @@ beforeEach(async () => {
   const written = () => Promise.resolve();
   const inner = createTaskStore({
     repository: { getAll: () => Promise.resolve([...outline("A a0\nB a1")]), insert: written, update: written, delete: written },
+    undoRecords: memoryUndoRecords(),
     storage: () => memoryPreferences(),
   });
   await inner.fetchAll();

@@ -1,6 +1,7 @@
 import type { NewTaskHistory, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
+import { memoryUndoRecords } from "../../tasks/testing/memoryUndoRecords";
 import type { SoundPlayer } from "../../timers/alerts";
 import type { StoreDependencies } from "../createStores";
 
@@ -61,6 +62,7 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
         return Promise.resolve();
       },
     },
+    undoRecords: memoryUndoRecords(),
     historyRecords: {
       getToday: () => Promise.resolve([...runs]),
       insert: (run: NewTaskHistory) => {
