@@ -204,8 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LedgerCase{"VersionTheListLacks",
                    "INSERT INTO _nubo_migrations (version, description, success, checksum, execution_time) "
-                   "VALUES (4, 'from a later program', TRUE, X'00', 1)",
-                   false, "migration 4 was previously applied but is missing in the resolved migrations"},
+                   "VALUES (5, 'from a later program', TRUE, X'00', 1)",
+                   false, "migration 5 was previously applied but is missing in the resolved migrations"},
         LedgerCase{"RowNotSuccessful", "UPDATE _nubo_migrations SET success = FALSE WHERE version >= 2", false,
                    "migration 2 is partially applied; fix and remove row from `_nubo_migrations` table"},
         LedgerCase{"ChangedMigrationText", "", true, "migration 1 was previously applied but has been modified"},

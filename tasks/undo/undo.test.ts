@@ -19,10 +19,7 @@ afterEach(() => {
 // The list as the user and the table know it: stored columns and depth, in list order. The
 // database stamps updated_at itself on every update, so only a reload shows it.
 const shown = (list: TaskList) =>
-  list.map((task) => {
-    const { updated_at: _stamp, ...row } = storedRow(task);
-    return { ...row, depth: task.depth };
-  });
+  list.map((task) => ({ ...storedRow(task), updated_at: undefined, depth: task.depth }));
 
 // A second start over the same database: a new store that reads tasks and steps back.
 async function restarted(over: StoreOverSqlite): Promise<TaskStore> {

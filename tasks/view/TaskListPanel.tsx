@@ -1,4 +1,4 @@
-import { type ReactNode, useMemo, useSyncExternalStore } from "react";
+import { type ReactNode, useEffect, useMemo, useSyncExternalStore } from "react";
 
 import type { Task, TaskList } from "../task";
 import type { TaskStore } from "../taskStore";
@@ -8,7 +8,20 @@ import type { RowActions } from "./rowActions";
 import { TaskRow } from "./TaskRow";
 import { createTitleKeyHandler } from "./titleKeyHandler";
 import { doingTaskId, type TaskTimerLink } from "./taskTimerLink";
+import { undoKey, walkHistory } from "./undoKeys";
 import { useVirtualRows, type VirtualRows } from "./useVirtualRows";
+
+// Fields with text of their own (the current task's title, the settings) keep their own undo,
+// and a dialog holds the keyboard while it is open.
+function ownsUndo(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  return (
+    target.isContentEditable ||
+    target instanceof HTMLInputElement ||
+    target instanceof HTMLTextAreaElement ||
+    target.closest("[role=dialog]") !== null
+  );
+}
 
 /**
  * The drawn rows with, before each run of them and after the last, an empty block as high as the
@@ -62,6 +75,20 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
       focusTask: keys.focusTask,
     };
   }, [store, timer, reveal]);
+
+  // Undo and redo also work with the focus outside the titles (in a title, its own key handling does it).
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const walk = undoKey(event);
+      if (walk === undefined || event.defaultPrevented || ownsUndo(event.target)) return;
+      event.preventDefault();
+      walkHistory(store, walk, actions.focusTask, (run) => requestAnimationFrame(run));
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => {
+      document.removeEventListener("keydown", onKeyDown);
+    };
+  }, [store, actions]);
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">

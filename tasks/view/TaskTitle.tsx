@@ -2,6 +2,7 @@ import { type ClipboardEvent, type KeyboardEvent, useLayoutEffect, useRef } from
 
 import { caretOffset, placeCaret } from "./caret";
 import { titleElementId } from "./focusTask";
+import type { EditSource } from "../undo/stepShape";
 import type { RowActions } from "./rowActions";
 
 // WebKit reports the Enter that confirms an input method's candidate with isComposing false;
@@ -27,13 +28,16 @@ export function TaskTitle({ taskId, title, actions }: { taskId: string; title: s
     if (caret !== null && node.ownerDocument.activeElement === node) placeCaret(node, caret);
   }, [title]);
 
-  const sendTitle = (node: HTMLElement) => {
+  const sendTitle = (node: HTMLElement, source: EditSource) => {
     const caret = caretOffset(node);
     if (
-      actions.dispatch({
-        type: "updateTitle",
-        payload: { taskId, newTitle: node.textContent },
-      }).updated
+      actions.dispatch(
+        {
+          type: "updateTitle",
+          payload: { taskId, newTitle: node.textContent },
+        },
+        { source },
+      ).updated
     ) {
       caretAfterRedraw.current = caret;
     }
@@ -57,7 +61,7 @@ export function TaskTitle({ taskId, title, actions }: { taskId: string; title: s
     const text = node.textContent;
     node.textContent = text.slice(0, start) + pasted + text.slice(end);
     placeCaret(node, start + pasted.length);
-    sendTitle(node);
+    sendTitle(node, "typing");
   };
 
   return (
@@ -71,14 +75,14 @@ export function TaskTitle({ taskId, title, actions }: { taskId: string; title: s
       onKeyDown={onKeyDown}
       onInput={(event) => {
         if (composing.current || event.nativeEvent.isComposing) return;
-        sendTitle(event.currentTarget);
+        sendTitle(event.currentTarget, "typing");
       }}
       onCompositionStart={() => {
         composing.current = true;
       }}
       onCompositionEnd={(event) => {
         composing.current = false;
-        sendTitle(event.currentTarget);
+        sendTitle(event.currentTarget, "composition");
       }}
       onPaste={onPaste}
     />

@@ -1,9 +1,12 @@
+import type { TaskAction } from "../actions/applyAction";
 import type { TaskStore } from "../taskStore";
+import type { EditSource } from "../undo/stepShape";
 import { caretOffset, hasSelectedText, placeCaret } from "./caret";
 import { createFocusTask, type FocusTask, type RevealRows, titleElementId } from "./focusTask";
 import { keyName } from "./keyName";
 import type { TaskTimerLink } from "./taskTimerLink";
 import { TITLE_KEYS } from "./titleKeys";
+import { undoKey, walkHistory } from "./undoKeys";
 
 /** The key event as the handler uses it: its name parts and a way to stop the normal editing. */
 export interface TitleKeyEvent {
@@ -50,6 +53,13 @@ export function createTitleKeyHandler(
   return {
     focusTask,
     press(taskId, title, event) {
+      // The title's own editing history must not run as well: the outline's history holds it.
+      const walk = undoKey(event);
+      if (walk !== undefined) {
+        event.preventDefault();
+        walkHistory(store, walk, focusTask, nextFrame);
+        return;
+      }
       const binding = TITLE_KEYS[keyName(event)];
       if (binding === undefined) return;
       const visible = store.getState().visibleTaskList;
@@ -65,7 +75,7 @@ export function createTitleKeyHandler(
         above: visible[index - 1],
         below: visible[index + 1],
         timer,
-        dispatch: store.dispatch,
+        dispatch: (action: TaskAction, source?: EditSource) => store.dispatch(action, { offset, source }),
         focusTask,
         nextFrame,
         keepCaret: () => {

@@ -2,6 +2,7 @@
 // which the key acts, the action it dispatches and where the caret goes afterwards.
 import type { TaskAction } from "../actions/applyAction";
 import type { Task } from "../task";
+import type { EditSource } from "../undo/stepShape";
 import type { FocusTask } from "./focusTask";
 import type { TaskTimerLink } from "./taskTimerLink";
 
@@ -18,7 +19,8 @@ export interface TitleKeyContext {
   above: Task | undefined;
   below: Task | undefined;
   timer: TaskTimerLink;
-  dispatch: (action: TaskAction) => { updated: boolean };
+  /** Dispatches with the caret of the press; `source` "followUp" makes the action part of the key's earlier one in the undo history. */
+  dispatch: (action: TaskAction, source?: EditSource) => { updated: boolean };
   focusTask: FocusTask;
   /** Runs once the list has been redrawn (the next display frame). */
   nextFrame: (run: () => void) => void;
@@ -144,14 +146,17 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
         payload: { taskId: c.task.id, newTitle: "" },
       });
       if (above === undefined || doing?.id === c.task.id) return;
-      const { updated } = c.dispatch({
-        type: "deleteRow",
-        payload: {
-          taskId: c.task.id,
-          direction: "before",
-          doingTaskId: doing?.id,
+      const { updated } = c.dispatch(
+        {
+          type: "deleteRow",
+          payload: {
+            taskId: c.task.id,
+            direction: "before",
+            doingTaskId: doing?.id,
+          },
         },
-      });
+        "followUp",
+      );
       if (!updated) return;
       c.nextFrame(() => {
         if (below !== undefined) c.focusTask(below.id, "none", 0);
