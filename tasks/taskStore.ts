@@ -8,7 +8,7 @@ import { flattenTasks } from "./tree";
 import { applyRows, type StepSide } from "./undo/applyRows";
 import { rowChanges } from "./undo/rowChanges";
 import { actionCarets, type Caret, type EditSource } from "./undo/stepShape";
-import { type TakenStep, UndoHistory } from "./undo/undoHistory";
+import { type HistoryWrite, type TakenStep, UndoHistory } from "./undo/undoHistory";
 import type { UndoRecords } from "./undo/undoRecords";
 import { nextViewState, type TaskViewState, viewState } from "./viewState";
 
@@ -20,6 +20,8 @@ export interface DispatchContext {
   offset?: number | null;
   /** Typing and compositions group differently from commands; a command is the default. */
   source?: EditSource;
+  /** Where the caller puts the caret after the action, when it is not where the action itself leaves it. */
+  caretAfter?: Caret;
 }
 
 /** Where the caret goes after an undo or redo: the task's row, made visible, at the offset (null: the end). */
@@ -110,15 +112,17 @@ export function createTaskStore({
       // Collapsing and the filters change no stored row: they are view state, not steps.
       const changes = rowChanges(state.taskList, next.taskList);
       const offset = context.offset ?? null;
-      const following =
-        changes.length === 0
-          ? []
-          : history.record(changes, {
-              source: context.source ?? "command",
-              taskId: actionTaskId(action),
-              at: now(),
-              ...actionCarets(action, offset, { list: state.taskList, visible: state.visibleTaskList }, changes),
-            });
+      let following: HistoryWrite[] = [];
+      if (changes.length > 0) {
+        const carets = actionCarets(action, offset, { list: state.taskList, visible: state.visibleTaskList }, changes);
+        following = history.record(changes, {
+          source: context.source ?? "command",
+          taskId: actionTaskId(action),
+          at: now(),
+          caretBefore: carets.caretBefore,
+          caretAfter: context.caretAfter ?? carets.caretAfter,
+        });
+      }
       sync.push(next.taskList, following);
       return { updated: true };
     },

@@ -159,6 +159,8 @@ export async function seedOutline(app: RunningApp, text: string): Promise<Map<st
     );
     db.transaction(() => {
       db.prepare("DELETE FROM tasks").run();
+      // The steps of the list that is replaced would undo into it.
+      db.prepare("DELETE FROM undo_steps").run();
       const parents: string[] = [];
       const lastKey: (string | null)[] = [];
       for (const line of lines) {

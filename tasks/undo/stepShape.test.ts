@@ -108,8 +108,10 @@ describe("the caret after undo and redo", () => {
   // [case, outline, action, caret offset at the action, caret after undo, caret after redo];
   // a caret is written as the title of its task at that moment and the offset.
   const cases: [string, string, TaskAction, number | null, [string, number | null], [string, number | null]][] = [
-    ["typing a character", "Ab a0", { type: "updateTitle", payload: { taskId: "Ab", newTitle: "Abc" } }, 3, ["Ab", 2], ["Abc", 3]],
-    ["deleting one in the middle", "Abc a0", { type: "updateTitle", payload: { taskId: "Abc", newTitle: "Ac" } }, 1, ["Abc", 2], ["Ac", 1]],
+    // Typing passes no caret: what changed tells where.
+    ["typing a character", "Ab a0", { type: "updateTitle", payload: { taskId: "Ab", newTitle: "Abc" } }, null, ["Ab", 2], ["Abc", 3]],
+    ["deleting one in the middle", "Abc a0", { type: "updateTitle", payload: { taskId: "Abc", newTitle: "Ac" } }, null, ["Abc", 2], ["Ac", 1]],
+    ["a key that clears the title", "Abc a0", { type: "updateTitle", payload: { taskId: "Abc", newTitle: "" } }, 1, ["Abc", 1], ["", 0]],
     [
       "splitting a title",
       "Abc a0",
@@ -168,7 +170,7 @@ describe("the caret after undo and redo", () => {
 
   it("undo shows the row again: collapsed ancestors open, hidden rows come back, the rest stays", async () => {
     const { store } = await storeOver("P a0\n  C a0\nQ a1\n  D a0");
-    store.dispatch({ type: "updateTitle", payload: { taskId: "C", newTitle: "C2" } }, { offset: 2, source: "typing" });
+    store.dispatch({ type: "updateTitle", payload: { taskId: "C", newTitle: "C2" } }, { source: "typing" });
     store.dispatch({ type: "toggleCollapse", payload: { taskId: "P" } });
     store.dispatch({ type: "toggleCollapse", payload: { taskId: "Q" } });
     store.dispatch({ type: "hideDoneChildren" });

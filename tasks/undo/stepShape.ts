@@ -84,7 +84,11 @@ export function actionCarets(
       const from = change?.before?.title ?? "";
       const to = change?.after?.title ?? "";
       const carets = titleEditCarets(from, to);
-      return { caretBefore: { taskId, offset: carets.before }, caretAfter: { taskId, offset: carets.after } };
+      // Typing shows where it happened by what changed; a key that rewrites the title says where the caret was.
+      return {
+        caretBefore: { taskId, offset: offset ?? carets.before },
+        caretAfter: { taskId, offset: carets.after },
+      };
     }
     case "splitRow":
     case "addRow": {

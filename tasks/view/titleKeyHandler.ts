@@ -1,6 +1,6 @@
 import type { TaskAction } from "../actions/applyAction";
 import type { TaskStore } from "../taskStore";
-import type { EditSource } from "../undo/stepShape";
+import type { Caret, EditSource } from "../undo/stepShape";
 import { caretOffset, hasSelectedText, placeCaret } from "./caret";
 import { createFocusTask, type FocusTask, type RevealRows, titleElementId } from "./focusTask";
 import { keyName } from "./keyName";
@@ -75,7 +75,8 @@ export function createTitleKeyHandler(
         above: visible[index - 1],
         below: visible[index + 1],
         timer,
-        dispatch: (action: TaskAction, source?: EditSource) => store.dispatch(action, { offset, source }),
+        dispatch: (action: TaskAction, source?: EditSource, caretAfter?: Caret) =>
+          store.dispatch(action, { offset, source, caretAfter }),
         focusTask,
         nextFrame,
         keepCaret: () => {

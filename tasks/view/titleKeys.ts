@@ -2,7 +2,7 @@
 // which the key acts, the action it dispatches and where the caret goes afterwards.
 import type { TaskAction } from "../actions/applyAction";
 import type { Task } from "../task";
-import type { EditSource } from "../undo/stepShape";
+import type { Caret, EditSource } from "../undo/stepShape";
 import type { FocusTask } from "./focusTask";
 import type { TaskTimerLink } from "./taskTimerLink";
 
@@ -20,7 +20,7 @@ export interface TitleKeyContext {
   below: Task | undefined;
   timer: TaskTimerLink;
   /** Dispatches with the caret of the press; `source` "followUp" makes the action part of the key's earlier one in the undo history. */
-  dispatch: (action: TaskAction, source?: EditSource) => { updated: boolean };
+  dispatch: (action: TaskAction, source?: EditSource, caretAfter?: Caret) => { updated: boolean };
   focusTask: FocusTask;
   /** Runs once the list has been redrawn (the next display frame). */
   nextFrame: (run: () => void) => void;
@@ -146,6 +146,8 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
         payload: { taskId: c.task.id, newTitle: "" },
       });
       if (above === undefined || doing?.id === c.task.id) return;
+      // Where the caret goes below, for redo to put it there again.
+      const caretAfter = below !== undefined ? { taskId: below.id, offset: 0 } : { taskId: above.id, offset: null };
       const { updated } = c.dispatch(
         {
           type: "deleteRow",
@@ -156,6 +158,7 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
           },
         },
         "followUp",
+        caretAfter,
       );
       if (!updated) return;
       c.nextFrame(() => {
