@@ -341,3 +341,42 @@ async function keystrokeBreakdown(app: RunningApp, lines: string[]): Promise<Rec
   const names = ["dispatch (store, sync queued)", "React render and commit", "style and layout", "wait for the frame", "frame: rendering and paint"];
   return names.map((name, k) => ({ step: name, "median ms": percentile(steps.map((s) => s[k] ?? NaN), 50).toFixed(2), "p95 ms": percentile(steps.map((s) => s[k] ?? NaN), 95).toFixed(2) }));
 }
+
+// Undo and redo at 10,000 tasks, each key to the painted frame, beside the action they revert:
+// a typed character, Enter in the middle of a title (a split), and Shift+Delete on a parent
+// with 5,000 descendants (its children go to the row above). The presses alternate, so every
+// undo and every redo meets the same list.
+it("prints the undo and redo figures at 10,000 tasks", async () => {
+  const pairs = (first: string, second: string) => Array.from({ length: KEY_SAMPLES * 2 }, (_, k) => (k % 2 === 0 ? first : second));
+  const measure = async (name: string, lines: string[], row: string, offset: number, action: string) => {
+    await seedOutline(app, lines.join("\n"));
+    const id = await scrollToTask(app.driver, row);
+    await putCaret(app.driver, id, offset);
+    await waitForFrame(app.driver);
+    await installRecorder(app.driver);
+    const keys = webDriverKeys(app.driver);
+    const presses = [...pairs(action, "Ctrl+Z"), ...pairs("Ctrl+Z", "Ctrl+Shift+Z").slice(1), "Ctrl+Z"];
+    // A typed character waits out the pause that would join it to the one before.
+    for (const press of presses) {
+      await keys([press]);
+      if (press === "x") await app.driver.sleep(1_050);
+    }
+    const samples = (await samplesOf(app.driver, presses.length)).map((s) => s.painted - s.start);
+    const actions = samples.slice(0, KEY_SAMPLES * 2);
+    const walks = samples.slice(KEY_SAMPLES * 2 - 1);
+    const before = rows.length;
+    report(name, 10_000, figure(actions.filter((_, k) => k % 2 === 0)));
+    report(`${name}: undo`, 10_000, figure([...actions.filter((_, k) => k % 2 === 1), ...walks.filter((_, k) => k % 2 === 0)]));
+    report(`${name}: redo`, 10_000, figure(walks.filter((_, k) => k % 2 === 1)));
+    measured.push(...rows.slice(before));
+  };
+  const measured: typeof rows = [];
+  const lines = generatedOutline(10_000);
+  const middle = middleRow(lines);
+  await measure("title edit (keystroke)", lines, middle, middle.length, "x");
+  await measure("split (Enter in the middle)", lines, middle, 3, "Enter");
+  const branchLines = ['"前の行"', ...outlineWithBigBranch().split("\n").slice(0, 5_001), ...generatedOutline(4_998, 1)];
+  await measure("Shift+Delete of a parent of 5,000", branchLines, "大きな枝", 0, "Shift+Delete");
+  console.log(`undo and redo, real window; ${KEY_SAMPLES} presses per figure`);
+  console.table(measured);
+}, 1_800_000);

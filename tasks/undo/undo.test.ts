@@ -1,5 +1,6 @@
 import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { failing } from "../../storage/testing/invokers";
 import type { TaskList } from "../task";
 import { randomAction, randomTree } from "../testing/arbitraries";
 import { seed, type StoreOverSqlite, storeOverSqlite, writtenFields } from "../testing/sqliteTaskStore";
@@ -7,12 +8,15 @@ import { createTaskStore, type TaskStore } from "../taskStore";
 import { TaskRepository } from "../../storage/taskRepository";
 import { UndoStepRepository } from "../../storage/undoStepRepository";
 import { Database } from "../../storage/database";
+import type { StoredTask } from "../../foundation/records";
 import { storedRow } from "./rowChanges";
+import { KEPT_STEPS } from "./undoHistory";
 
 beforeEach(() => {
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -88,5 +92,62 @@ describe("undo and redo over the database", () => {
       ),
       { numRuns: 60 },
     );
+  });
+
+  it("with writes failing on the way, every step still reaches the table: a restart undoes everything", async () => {
+    await fc.assert(
+      fc.asyncProperty(
+        randomTree,
+        fc.array(fc.tuple(randomAction, fc.boolean()), { minLength: 1, maxLength: 15 }),
+        fc.array(fc.nat(3), { minLength: 1, maxLength: 10 }),
+        async (tree, actions, failurePattern) => {
+          vi.useFakeTimers();
+          let writes = 0;
+          let failuresOn = true;
+          const over = storeOverSqlite({
+            wrap: (invoke) =>
+              failing(invoke, (call) => call.operation === "execute" && failuresOn && failurePattern[writes++ % failurePattern.length] === 0),
+          });
+          vi.spyOn(console, "error").mockImplementation(() => undefined);
+          seed(over.service, tree);
+          await over.store.fetchAll();
+          const firstList = shown(over.store.getState().taskList);
+          const firstTable = over.tableRows();
+          for (const [makeAction, wait] of actions) {
+            over.store.dispatch(makeAction(over.store.getState().taskList));
+            if (wait) await over.store.synced();
+          }
+          failuresOn = false;
+          await over.store.synced();
+          await vi.runOnlyPendingTimersAsync();
+          await over.store.synced();
+          vi.useRealTimers();
+
+          const next = await restarted(over);
+          await undoAll(next);
+          expect(shown(next.getState().taskList)).toEqual(firstList);
+          expect(over.tableRows()).toEqual(firstTable);
+        },
+      ),
+      { numRuns: 60 },
+    );
+  });
+
+  it("keeps the newest steps, at least the last thousand, in memory and in the table", async () => {
+    const over = storeOverSqlite();
+    await over.store.fetchAll();
+    const taskId = (over.store.getState().taskList[0] as StoredTask).id;
+    const toggles = KEPT_STEPS + 201;
+    for (let k = 0; k < toggles; k++) over.store.dispatch({ type: "toggleToday", payload: { taskId } });
+    await over.store.synced();
+    const stored = () => (over.service.connection.prepare("SELECT count(*) AS n FROM undo_steps").get() as { n: number }).n;
+    expect(stored()).toBe(KEPT_STEPS);
+
+    const next = await restarted(over);
+    let undone = 0;
+    while (next.undo() !== undefined) undone++;
+    expect(undone).toBe(KEPT_STEPS);
+    // The oldest steps kept are those after the 201st toggle: today is on again.
+    expect(next.getState().taskList[0]?.today).toBe(true);
   });
 });
