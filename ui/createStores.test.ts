@@ -49,6 +49,14 @@ describe("the stores as the UI makes them", () => {
     await stores.taskStore.synced();
     expect(stores.taskStore.getState().taskList.find((task) => task.id === "single")?.done).toBe(true);
     expect(host.tasks.get("single")?.done_at).not.toBeNull();
+
+    // The timer's done is a change like any other: it can be undone and redone.
+    stores.taskStore.undo();
+    await stores.taskStore.synced();
+    expect(host.tasks.get("single")?.done_at).toBeNull();
+    stores.taskStore.redo();
+    await stores.taskStore.synced();
+    expect(host.tasks.get("single")?.done_at).not.toBeNull();
   });
 
   // Every persisted store, the document it keeps, and one change made through it.

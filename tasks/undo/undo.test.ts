@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { failing } from "../../storage/testing/invokers";
 import type { TaskList } from "../task";
 import { randomAction, randomTree } from "../testing/arbitraries";
+import { outline } from "../testing/outline";
 import { seed, type StoreOverSqlite, storeOverSqlite, writtenFields } from "../testing/sqliteTaskStore";
 import { createTaskStore, type TaskStore } from "../taskStore";
 import { TaskRepository } from "../../storage/taskRepository";
@@ -149,5 +150,25 @@ describe("undo and redo over the database", () => {
     expect(undone).toBe(KEPT_STEPS);
     // The oldest steps kept are those after the 201st toggle: today is on again.
     expect(next.getState().taskList[0]?.today).toBe(true);
+  });
+
+  it("a task deleted and brought back by undo has its timer runs linked again, with the same row", async () => {
+    const over = storeOverSqlite();
+    seed(over.service, outline("A a0\nB a1\n  B1 a0"));
+    over.service.connection
+      .prepare("INSERT INTO task_histories (id, task_id, status, target_time, elapsed_time, title_snapshot) VALUES ('run', 'B', 'done', 60, 30, 'B')")
+      .run();
+    const linked = () =>
+      over.service.connection.prepare("SELECT tasks.id, tasks.title FROM task_histories JOIN tasks ON tasks.id = task_histories.task_id").all();
+    await over.store.fetchAll();
+    const before = over.tableRows();
+    over.store.dispatch({ type: "updateTitle", payload: { taskId: "B", newTitle: "" } });
+    over.store.dispatch({ type: "deleteRow", payload: { taskId: "B", direction: "before" } }, { source: "followUp" });
+    await over.store.synced();
+    expect(linked()).toEqual([]);
+    over.store.undo();
+    await over.store.synced();
+    expect(over.tableRows()).toEqual(before);
+    expect(linked()).toEqual([{ id: "B", title: "B" }]);
   });
 });
