@@ -2,6 +2,8 @@
 // the step, redo as they were after it.
 import type { StoredTask } from "../../foundation/records";
 import type { Task, TaskList } from "../task";
+import { updateAt } from "../actions/listEdit";
+import { indexOfTask } from "../queries";
 import { flattenTasks } from "../tree";
 import type { RowChange } from "./rowChanges";
 
@@ -24,6 +26,46 @@ function sameRecord(a: Task, b: Task): boolean {
   );
 }
 
+// Whether the task and every ancestor are shown, so that nothing needs opening to reach it.
+function shown(list: TaskList, taskId: string): boolean {
+  const at = indexOfTask(list, taskId);
+  let depth = list[at]?.depth ?? 0;
+  for (let i = at; i >= 0 && depth >= 0; i--) {
+    const task = list[i] as Task;
+    if (task.depth > depth) continue;
+    if (task.hidden || (i !== at && task.collapsed)) return false;
+    depth = task.depth - 1;
+  }
+  return true;
+}
+
+// The tree keeps its shape when every row changes in place: the task is there before and after,
+// under the same parent at the same key. Then each record is replaced where it stands, as an
+// action on one title or mark does, instead of building the list again from its rows.
+function inPlace(list: TaskList, changes: readonly RowChange[], side: StepSide, reveal: string | null): TaskList | undefined {
+  const places: number[] = [];
+  for (const change of changes) {
+    const row = change[side];
+    const i = indexOfTask(list, change.id);
+    const task = list[i];
+    if (row === null || task === undefined || row.parent_id !== task.parent_id || row.position !== task.position) return undefined;
+    places.push(i);
+  }
+  if (places.length === 0) return list;
+  if (reveal !== null && !shown(list, reveal)) return undefined;
+  const record = (k: number) => {
+    const row = changes[k]?.[side] as StoredTask;
+    return { ...row, done: row.done_at !== null };
+  };
+  // One record replaced through updateAt lets the view state follow from that record alone.
+  if (places.length === 1) return updateAt(list, places[0] as number, record(0));
+  const updated = list.slice();
+  places.forEach((i, k) => {
+    updated[i] = { ...(list[i] as Task), ...record(k) };
+  });
+  return updated;
+}
+
 /**
  * The list with the rows of one side of the changes in place of the tasks' current rows. The
  * view state of every other task stays; the task `reveal` names is made visible, with its
@@ -31,6 +73,8 @@ function sameRecord(a: Task, b: Task): boolean {
  * the same keep their identity, so the sync and the rows on screen pass over them.
  */
 export function applyRows(list: TaskList, changes: readonly RowChange[], side: StepSide, reveal: string | null): TaskList {
+  const edited = inPlace(list, changes, side, reveal);
+  if (edited !== undefined) return edited;
   const byId = new Map(changes.map((change) => [change.id, change]));
   const rows: StoredTask[] = [];
   const hidden = new Set<string>();
@@ -61,10 +105,19 @@ export function applyRows(list: TaskList, changes: readonly RowChange[], side: S
   }
 
   const rebuilt = flattenTasks(rows, hidden, collapsed);
-  const previous = new Map(list.map((task) => [task.id, task]));
+  // The old record of a task: a step moves few rows, so it mostly stands at the same place, or
+  // shifted by the rows the step added or removed; the lookup by id is built only if needed.
+  const shift = list.length - rebuilt.length;
+  let previous: Map<string, Task> | undefined;
+  const oldRecord = (task: Task, i: number): Task | undefined => {
+    if (list[i]?.id === task.id) return list[i];
+    if (list[i + shift]?.id === task.id) return list[i + shift];
+    previous ??= new Map(list.map((old) => [old.id, old]));
+    return previous.get(task.id);
+  };
   let same = rebuilt.length === list.length;
   const kept = rebuilt.map((task, i) => {
-    const old = previous.get(task.id);
+    const old = oldRecord(task, i);
     const record = old !== undefined && sameRecord(old, task) ? old : task;
     if (record !== list[i]) same = false;
     return record;
