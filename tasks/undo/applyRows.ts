@@ -2,12 +2,9 @@
 // the step, redo as they were after it.
 import type { StoredTask } from "../../foundation/records";
 import type { Task, TaskList } from "../task";
-import { updateAt } from "../actions/listEdit";
-import { indexOfTask } from "../queries";
 import { flattenTasks } from "../tree";
+import { listEdits, type StepSide } from "./listEdits";
 import type { RowChange } from "./rowChanges";
-
-export type StepSide = "before" | "after";
 
 function sameRecord(a: Task, b: Task): boolean {
   return (
@@ -26,46 +23,6 @@ function sameRecord(a: Task, b: Task): boolean {
   );
 }
 
-// Whether the task and every ancestor are shown, so that nothing needs opening to reach it.
-function shown(list: TaskList, taskId: string): boolean {
-  const at = indexOfTask(list, taskId);
-  let depth = list[at]?.depth ?? 0;
-  for (let i = at; i >= 0 && depth >= 0; i--) {
-    const task = list[i] as Task;
-    if (task.depth > depth) continue;
-    if (task.hidden || (i !== at && task.collapsed)) return false;
-    depth = task.depth - 1;
-  }
-  return true;
-}
-
-// The tree keeps its shape when every row changes in place: the task is there before and after,
-// under the same parent at the same key. Then each record is replaced where it stands, as an
-// action on one title or mark does, instead of building the list again from its rows.
-function inPlace(list: TaskList, changes: readonly RowChange[], side: StepSide, reveal: string | null): TaskList | undefined {
-  const places: number[] = [];
-  for (const change of changes) {
-    const row = change[side];
-    const i = indexOfTask(list, change.id);
-    const task = list[i];
-    if (row === null || task === undefined || row.parent_id !== task.parent_id || row.position !== task.position) return undefined;
-    places.push(i);
-  }
-  if (places.length === 0) return list;
-  if (reveal !== null && !shown(list, reveal)) return undefined;
-  const record = (k: number) => {
-    const row = changes[k]?.[side] as StoredTask;
-    return { ...row, done: row.done_at !== null };
-  };
-  // One record replaced through updateAt lets the view state follow from that record alone.
-  if (places.length === 1) return updateAt(list, places[0] as number, record(0));
-  const updated = list.slice();
-  places.forEach((i, k) => {
-    updated[i] = { ...(list[i] as Task), ...record(k) };
-  });
-  return updated;
-}
-
 /**
  * The list with the rows of one side of the changes in place of the tasks' current rows. The
  * view state of every other task stays; the task `reveal` names is made visible, with its
@@ -73,7 +30,7 @@ function inPlace(list: TaskList, changes: readonly RowChange[], side: StepSide, 
  * the same keep their identity, so the sync and the rows on screen pass over them.
  */
 export function applyRows(list: TaskList, changes: readonly RowChange[], side: StepSide, reveal: string | null): TaskList {
-  const edited = inPlace(list, changes, side, reveal);
+  const edited = listEdits(list, changes, side, reveal);
   if (edited !== undefined) return edited;
   const byId = new Map(changes.map((change) => [change.id, change]));
   const rows: StoredTask[] = [];

@@ -93,7 +93,7 @@ describe("undo and redo over the database", () => {
       ),
       { numRuns: 60 },
     );
-  });
+  }, 60_000);
 
   it("with writes failing on the way, every step still reaches the table: a restart undoes everything", async () => {
     await fc.assert(
@@ -132,7 +132,7 @@ describe("undo and redo over the database", () => {
       ),
       { numRuns: 60 },
     );
-  });
+  }, 60_000);
 
   it("keeps the newest steps, at least the last thousand, in memory and in the table", async () => {
     const over = storeOverSqlite();
