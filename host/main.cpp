@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <linux/close_range.h>
@@ -20,6 +21,7 @@
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/storage_service.h"
+#include "update/install/launcher.h"
 #include "update/register.h"
 #include "update/updater.h"
 
@@ -51,9 +53,13 @@ constexpr std::size_t kMaxWorkers = 32;
   instance.release();
   std::fflush(nullptr);
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  execv(argv[0], argv);
+  // The new version is started as this one was, with the same arguments.
+  std::vector<std::string> args = nubo::update::processArguments();
+  args.insert(args.begin(), program.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
   fail("the updated program could not be started");
 }
 
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     endProcess(storage);
   });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
-  app::WindowServices windowServices;
+  app::WindowServices windowServices(app::runningVersion());
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
   try {

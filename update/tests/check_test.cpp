@@ -192,7 +192,7 @@ TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
   // Its CA is trusted, so only the name can be at fault.
   config.trustedCaFile = temp.write("misnamed-ca.pem", otherCertificates.caPem).string();
 
-  auto refused = Updater(config, [] {}).check();
+  auto refused = Updater(config, [](const auto&) {}).check();
   ASSERT_FALSE(refused);
   EXPECT_TRUE(misnamed.requests().empty());
 }
@@ -201,7 +201,7 @@ TEST_F(UpdateFixture, CertificateOfAnUntrustedAuthorityIsRefused) {
   UpdaterConfig config = this->config();
   config.trustedCaFile = temp.write("stranger-ca.pem", testing::makeTestCertificates("DNS:localhost").caPem).string();
   server.serve(kManifestPath, manifest(withPlatforms("0.5.0", kWindows)));
-  ASSERT_FALSE(Updater(config, [] {}).check());
+  ASSERT_FALSE(Updater(config, [](const auto&) {}).check());
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -140,7 +140,8 @@ std::expected<void, InstallFailure> installPackageFile(const std::filesystem::pa
   g_variant_get(created.get(), "(&o)", &transaction);
 
   std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(g_main_loop_new(context.get(), FALSE), g_main_loop_unref);
-  Progress progress{.loop = loop.get()};
+  Progress progress;
+  progress.loop = loop.get();
   guint subscription = g_dbus_connection_signal_subscribe(bus.get(), kService, kTransactionInterface, nullptr, transaction,
                                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onTransactionSignal, &progress, nullptr);
   guint watch = g_bus_watch_name_on_connection(bus.get(), kService, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr, onDaemonVanished,

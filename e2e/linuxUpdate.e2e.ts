@@ -1,0 +1,126 @@
+import { spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync } from "node:fs";
+import path from "node:path";
+
+import { afterEach, describe, expect, it } from "vitest";
+
+import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
+import { type AttachedDriver, attachToProgram } from "./harness/attach";
+import { button } from "./harness/controls";
+import { buildDir } from "./harness/environment";
+import { newUserFolders } from "./harness/folders";
+import { type PackageKit, canRunPackageKit, startPackageKit } from "./harness/packageKit";
+import { waitForFrame } from "./harness/page";
+import { waitFor } from "./harness/processes";
+import { programLog, waitForLogLine } from "./harness/programOutput";
+import { type PublishedFiles, type ReleaseServer, startReleaseServer } from "./harness/releaseServer";
+import { nuboPackage, programOfVersion } from "./harness/testPackages";
+import { cardText, screenshotBothLooks, waitForCard } from "./harness/updateCard";
+
+// Updates that install on Linux, as a user of each kind of build meets them: the Debian package
+// updated through the desktop's package system, and a lone executable that replaces itself.
+// Both end by starting the new version in the same process, which a new driver session then
+// attaches to.
+
+const cleanups: (() => Promise<void> | void)[] = [];
+afterEach(async () => {
+  await quitLaunchedApps();
+  for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
+});
+
+async function releaseServer(folder: string, files: PublishedFiles): Promise<ReleaseServer> {
+  const server = await startReleaseServer(path.join(folder, "release-server"), { files });
+  cleanups.push(() => server.close());
+  return server;
+}
+
+// The program as the driver started it, past its first drawn frame.
+async function launchProgram(program: string, folders: ReturnType<typeof newUserFolders>, env: Record<string, string>): Promise<RunningApp> {
+  const app = await launchApp({ folders, env, program });
+  await waitFor("the page", async () => ((await app.driver.getCurrentUrl()).startsWith("nubo://") ? true : undefined));
+  await waitForFrame(app.driver);
+  return app;
+}
+
+// The same process, now running the program at `program`, greets with the new version.
+async function expectRestartedInto(app: RunningApp, program: string, version: string, screenshot: string): Promise<void> {
+  await waitFor("the process to run the new program", () => (readlinkSync(`/proc/${String(app.pid)}/exe`) === program ? true : undefined), 30_000);
+  const attached: AttachedDriver = await attachToProgram(app.pid);
+  cleanups.push(() => attached.close());
+  await waitForCard(attached, `バージョン ${version} に更新しました`, 30_000);
+  expect(await cardText(attached)).toBe(`バージョン ${version} に更新しました更新内容を見る`);
+  await screenshotBothLooks(attached, screenshot);
+}
+
+function installedVersion(): string | undefined {
+  const answer = spawnSync("dpkg-query", ["-W", "-f=${Status} ${Version}", "nubo"], { encoding: "utf8" }).stdout;
+  return answer.startsWith("install ok installed ") ? answer.slice("install ok installed ".length) : undefined;
+}
+
+describe.runIf(canRunPackageKit())("the Debian package, updated through PackageKit", () => {
+  it("a broken package shows the failure card and keeps the old version; 再試行 with a mended one installs it and restarts into it", async () => {
+    expect(installedVersion(), "a nubo package is already installed on this machine").toBeUndefined();
+    const folders = newUserFolders();
+    const packages = path.join(folders.root, "packages");
+    mkdirSync(packages);
+    const installed = nuboPackage(packages, "0.4.0");
+    const files = {
+      platform: "linux-x86_64-deb",
+      good: nuboPackage(packages, "0.5.0"),
+      broken: nuboPackage(packages, "0.5.0", { depends: "nubo-no-such-package" }),
+    };
+    spawnSync("dpkg", ["-i", installed], { stdio: "ignore" });
+    cleanups.push(() => {
+      spawnSync("dpkg", ["-r", "nubo"], { stdio: "ignore" });
+    });
+    expect(installedVersion()).toBe("0.4.0");
+    const packageKit: PackageKit = await startPackageKit(folders.root);
+    cleanups.push(() => packageKit.close());
+    const server = await releaseServer(folders.root, files);
+    server.release = "broken";
+    const app = await launchProgram("/usr/bin/nubo", folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "deb" });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await waitForCard(app, "更新に失敗しました", 60_000);
+    expect(await cardText(app)).toBe("更新に失敗しましたパッケージをインストールできませんでした。もう一度お試しください。再試行閉じる");
+    await screenshotBothLooks(app, "update-package-refused");
+    expect(await waitForLogLine(app, "更新のインストールに失敗しました")).toContain("the package service refused the package");
+    expect(installedVersion()).toBe("0.4.0");
+    expect(readlinkSync(`/proc/${String(app.pid)}/exe`)).toBe("/usr/bin/nubo");
+
+    server.release = "good";
+    await (await button(app.driver, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await waitFor("the newer package to be installed", () => (installedVersion() === "0.5.0" ? true : undefined), 60_000);
+    await expectRestartedInto(app, "/usr/bin/nubo", "0.5.0", "update-package-restarted");
+    // The downloaded package went to the package system from the update's working folder.
+    expect(programLog(app)).not.toContain("更新のダウンロードに失敗しました");
+  });
+});
+
+describe("a lone executable", () => {
+  it("replaces itself with the newer program and restarts into it", async () => {
+    const folders = newUserFolders();
+    const own = path.join(folders.root, "apps", "nubo");
+    mkdirSync(path.dirname(own));
+    copyFileSync(path.join(buildDir(), "nubo-automation"), own);
+    const releases = path.join(folders.root, "releases");
+    const files = {
+      platform: "linux-x86_64",
+      good: programOfVersion(path.join(releases, "good", "nubo"), "0.5.0"),
+      broken: programOfVersion(path.join(releases, "broken", "nubo"), "0.5.0"),
+    };
+    const server = await releaseServer(folders.root, files);
+    // No installer kind: the build's own, which a plain build leaves empty.
+    const app = await launchProgram(own, folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "" });
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await expectRestartedInto(app, own, "0.5.0", "update-self-replaced");
+    expect(readFileSync(own).equals(readFileSync(files.good))).toBe(true);
+    // Nothing but the program is left in its folder.
+    expect(existsSync(own) && spawnSync("ls", ["-A", path.dirname(own)], { encoding: "utf8" }).stdout).toBe("nubo\n");
+  });
+});
