@@ -5,7 +5,6 @@ import path from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
-import { type AttachedDriver, attachToProgram } from "./harness/attach";
 import { button } from "./harness/controls";
 import { buildDir } from "./harness/environment";
 import { newUserFolders } from "./harness/folders";
@@ -13,14 +12,15 @@ import { type PackageKit, canRunPackageKit, startPackageKit } from "./harness/pa
 import { waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { programLog, waitForLogLine } from "./harness/programOutput";
+import { type AccessibilityBus, saveScreen, startAccessibilityBus } from "./harness/accessibility";
 import { type PublishedFiles, type ReleaseServer, startReleaseServer } from "./harness/releaseServer";
 import { nuboPackage, programOfVersion } from "./harness/testPackages";
 import { cardText, screenshotBothLooks, waitForCard } from "./harness/updateCard";
 
 // Updates that install on Linux, as a user of each kind of build meets them: the Debian package
 // updated through the desktop's package system, and a lone executable that replaces itself.
-// Both end by starting the new version in the same process, which a new driver session then
-// attaches to.
+// Both end by starting the new version in the same process, whose window is then read as
+// assistive technology reads it.
 
 const cleanups: (() => Promise<void> | void)[] = [];
 afterEach(async () => {
@@ -34,22 +34,32 @@ async function releaseServer(folder: string, files: PublishedFiles): Promise<Rel
   return server;
 }
 
-// The program as the driver started it, past its first drawn frame.
-async function launchProgram(program: string, folders: ReturnType<typeof newUserFolders>, env: Record<string, string>): Promise<RunningApp> {
-  const app = await launchApp({ folders, env, program });
+async function accessibilityBus(): Promise<AccessibilityBus> {
+  const bus = await startAccessibilityBus();
+  cleanups.push(() => bus.close());
+  return bus;
+}
+
+// The program as the driver started it, past its first drawn frame, on an accessibility bus.
+async function launchProgram(
+  program: string,
+  folders: ReturnType<typeof newUserFolders>,
+  env: Record<string, string>,
+  a11y: AccessibilityBus,
+): Promise<RunningApp> {
+  const app = await launchApp({ folders, env: { ...env, ...a11y.env }, program });
   await waitFor("the page", async () => ((await app.driver.getCurrentUrl()).startsWith("nubo://") ? true : undefined));
   await waitForFrame(app.driver);
   return app;
 }
 
 // The same process, now running the program at `program`, greets with the new version.
-async function expectRestartedInto(app: RunningApp, program: string, version: string, screenshot: string): Promise<void> {
+async function expectRestartedInto(app: RunningApp, a11y: AccessibilityBus, program: string, version: string, screenshot: string): Promise<void> {
   await waitFor("the process to run the new program", () => (readlinkSync(`/proc/${String(app.pid)}/exe`) === program ? true : undefined), 30_000);
-  const attached: AttachedDriver = await attachToProgram(app.pid);
-  cleanups.push(() => attached.close());
-  await waitForCard(attached, `バージョン ${version} に更新しました`, 30_000);
-  expect(await cardText(attached)).toBe(`バージョン ${version} に更新しました更新内容を見る`);
-  await screenshotBothLooks(attached, screenshot);
+  const greeting = `バージョン ${version} に更新しました`;
+  await waitFor(`the restarted window to say ${greeting}`, () => (a11y.windowTexts(app.pid).includes(greeting) ? true : undefined), 30_000);
+  expect(a11y.windowTexts(app.pid)).toContain("更新内容を見る");
+  saveScreen(screenshot);
 }
 
 function installedVersion(): string | undefined {
@@ -78,7 +88,8 @@ describe.runIf(canRunPackageKit())("the Debian package, updated through PackageK
     cleanups.push(() => packageKit.close());
     const server = await releaseServer(folders.root, files);
     server.release = "broken";
-    const app = await launchProgram("/usr/bin/nubo", folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "deb" });
+    const a11y = await accessibilityBus();
+    const app = await launchProgram("/usr/bin/nubo", folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "deb" }, a11y);
 
     await waitForCard(app, "アプリを閉じても更新されます");
     await (await button(app.driver, "更新して再起動")).click();
@@ -94,7 +105,7 @@ describe.runIf(canRunPackageKit())("the Debian package, updated through PackageK
     await waitForCard(app, "アプリを閉じても更新されます");
     await (await button(app.driver, "更新して再起動")).click();
     await waitFor("the newer package to be installed", () => (installedVersion() === "0.5.0" ? true : undefined), 60_000);
-    await expectRestartedInto(app, "/usr/bin/nubo", "0.5.0", "update-package-restarted");
+    await expectRestartedInto(app, a11y, "/usr/bin/nubo", "0.5.0", "update-package-restarted");
     // The downloaded package went to the package system from the update's working folder.
     expect(programLog(app)).not.toContain("更新のダウンロードに失敗しました");
   });
@@ -114,11 +125,12 @@ describe("a lone executable", () => {
     };
     const server = await releaseServer(folders.root, files);
     // No installer kind: the build's own, which a plain build leaves empty.
-    const app = await launchProgram(own, folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "" });
+    const a11y = await accessibilityBus();
+    const app = await launchProgram(own, folders, { ...server.appEnvironment, NUBO_TEST_INSTALLER_KIND: "" }, a11y);
 
     await waitForCard(app, "アプリを閉じても更新されます");
     await (await button(app.driver, "更新して再起動")).click();
-    await expectRestartedInto(app, own, "0.5.0", "update-self-replaced");
+    await expectRestartedInto(app, a11y, own, "0.5.0", "update-self-replaced");
     expect(readFileSync(own).equals(readFileSync(files.good))).toBe(true);
     // Nothing but the program is left in its folder.
     expect(existsSync(own) && spawnSync("ls", ["-A", path.dirname(own)], { encoding: "utf8" }).stdout).toBe("nubo\n");
