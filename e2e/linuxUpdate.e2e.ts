@@ -9,6 +9,7 @@ import { button } from "./harness/controls";
 import { buildDir } from "./harness/environment";
 import { newUserFolders } from "./harness/folders";
 import { type PackageKit, canRunPackageKit, startPackageKit } from "./harness/packageKit";
+import { type PackageKitStandIn, startPackageKitStandIn } from "./harness/packageKitStandIn";
 import { waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { programLog, waitForLogLine } from "./harness/programOutput";
@@ -108,6 +109,64 @@ describe.runIf(canRunPackageKit())("the Debian package, updated through PackageK
     await expectRestartedInto(app, a11y, "/usr/bin/nubo", "0.5.0", "update-package-restarted");
     // The downloaded package went to the package system from the update's working folder.
     expect(programLog(app)).not.toContain("更新のダウンロードに失敗しました");
+  });
+});
+
+// The refusals the real daemon never gives a program run as root (polkit authorises root for
+// everything): no daemon on the bus, and an authentication the user cancels.
+describe.runIf(process.getuid?.() === 0)("the Debian package, when the package system does not let it through", () => {
+  it("says no package service answers, then that the installation was not allowed; 再試行 once allowed installs it", async () => {
+    expect(installedVersion(), "a nubo package is already installed on this machine").toBeUndefined();
+    const folders = newUserFolders();
+    const packages = path.join(folders.root, "packages");
+    mkdirSync(packages);
+    const newer = nuboPackage(packages, "0.5.0");
+    spawnSync("dpkg", ["-i", nuboPackage(packages, "0.4.0")], { stdio: "ignore" });
+    cleanups.push(() => {
+      spawnSync("dpkg", ["-r", "nubo"], { stdio: "ignore" });
+    });
+    const standIn: PackageKitStandIn = await startPackageKitStandIn();
+    cleanups.push(() => standIn.close());
+    const server = await releaseServer(folders.root, { platform: "linux-x86_64-deb", good: newer, broken: newer });
+    const a11y = await accessibilityBus();
+    const env = { ...server.appEnvironment, ...standIn.env, NUBO_TEST_INSTALLER_KIND: "deb" };
+    const app = await launchProgram("/usr/bin/nubo", folders, env, a11y);
+    const failure = async (reason: string) => {
+      await waitForCard(app, "更新に失敗しました", 30_000);
+      expect(await cardText(app)).toBe(`更新に失敗しました${reason}もう一度お試しください。再試行閉じる`);
+    };
+
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await failure("パッケージを管理するサービスが応答しません。");
+    await screenshotBothLooks(app, "update-no-package-service");
+
+    await standIn.startDaemon();
+    await standIn.setMode("refuse");
+    await (await button(app.driver, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await failure("インストールが許可されませんでした。");
+    expect(installedVersion()).toBe("0.4.0");
+    expect(readlinkSync(`/proc/${String(app.pid)}/exe`)).toBe("/usr/bin/nubo");
+
+    await standIn.setMode("install");
+    await (await button(app.driver, "再試行")).click();
+    await waitForCard(app, "アプリを閉じても更新されます");
+    await (await button(app.driver, "更新して再起動")).click();
+    await expectRestartedInto(app, a11y, "/usr/bin/nubo", "0.5.0", "update-package-allowed");
+    expect(installedVersion()).toBe("0.5.0");
+
+    // Each attempt asked for a transaction that may ask the user, and handed over the package
+    // from the update's working folder, with no flag that would demand a repository's key.
+    const calls = standIn.calls();
+    expect(calls.map((call) => call.call)).toEqual(["CreateTransaction", "SetHints", "InstallFiles", "CreateTransaction", "SetHints", "InstallFiles"]);
+    for (const call of calls.filter((call) => call.call === "SetHints")) expect(call.args).toEqual([["interactive=true"]]);
+    for (const call of calls.filter((call) => call.call === "InstallFiles")) {
+      const [flags, [file]] = call.args as [number, string[]];
+      expect(flags).toBe(0);
+      expect(file).toMatch(new RegExp(`^${server.appEnvironment.TMPDIR}/nubo-0\\.5\\.0-updater-[A-Za-z0-9]{6}/nubo-0\\.5\\.0\\.deb$`));
+    }
   });
 });
 
