@@ -175,9 +175,10 @@ TEST_F(SelfReplacing, AFolderItMayNotWriteGivesItsOwnReason) {
   EXPECT_EQ(runProgram(), 0);
 }
 
-// Killed at any moment, the update leaves a program that runs: the old one until the rename,
-// the new one after it. A large program keeps the writing going long enough to be hit.
-TEST_F(SelfReplacing, KilledAtAnyMomentLeavesAWorkingProgram) {
+// Killed at any moment, the update leaves the whole old program or the whole new one, never a
+// part: a large program keeps the writing going long enough to be hit.
+TEST_F(SelfReplacing, KilledAtAnyMomentLeavesAWholeProgram) {
+  const std::string oldProgram = readFile(program());
   const std::string large = newProgram + std::string(64 << 20, '\0');
   for (int delayMs : {0, 1, 3, 10, 30, 100}) {
     pid_t child = fork();
@@ -189,6 +190,8 @@ TEST_F(SelfReplacing, KilledAtAnyMomentLeavesAWorkingProgram) {
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string now = readFile(program());
+    EXPECT_TRUE(now == oldProgram || now == large) << "after " << delayMs << " ms the program has " << now.size() << " bytes";
     int ran = runProgram();
     EXPECT_TRUE(ran == 0 || ran == 1) << "after " << delayMs << " ms the program exits with " << ran;
   }
@@ -228,15 +231,15 @@ TEST(PackageKitInstaller, HandsTheWrittenPackageOnAndRestartsTheInstalledProgram
 // Where no system bus answers at all, the user is told that no package service answers.
 TEST(PackageKitTransaction, NoBusMeansNoPackageService) {
   TempFolder temp;
-  pid_t child = fork();
-  if (child == 0) {
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (temp.path() / "no-bus").string()).c_str(), 1);
-    auto installed = installPackageFile(temp.path() / "nubo.deb");
-    std::_Exit(!installed && installed.error().reason == InstallFailureReason::noPackageService ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const char* before = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const std::string kept = before ? before : "";
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (temp.path() / "no-bus").string()).c_str(), 1);
+  auto installed = installPackageFile(temp.path() / "nubo.deb");
+  if (before) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", kept.c_str(), 1);
+  else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_FALSE(installed);
+  EXPECT_EQ(installed.error().reason, InstallFailureReason::noPackageService);
+  EXPECT_TRUE(installed.error().text.starts_with("no package service answers (system bus)")) << installed.error().text;
 }
 
 }  // namespace
