@@ -20,6 +20,10 @@ std::string answerDocument(const Failure& failure) {
     document += R"(,"sqliteCode":)";
     appendJsonInteger(document, *failure.sqliteCode);
   }
+  if (!failure.reason.empty()) {
+    document += R"(,"reason":)";
+    appendJsonString(document, failure.reason);
+  }
   document += '}';
   return document;
 }

@@ -25,6 +25,8 @@ export type FailureCode = (typeof FAILURE_CODES)[number];
 export interface BridgeError extends Error {
   readonly code: FailureCode;
   readonly sqliteCode?: number;
+  /** A service's own finer cause in lower camel case, where it names one. */
+  readonly reason?: string;
 }
 
 export function isBridgeError(error: unknown): error is BridgeError {

@@ -22,7 +22,7 @@ void Dispatcher::dispatch(const std::string& service, const std::string& operati
   const Route* route = router_.find(service, operation);
   if (!route) {
     complete(answerDocument(Failure{FailureCode::unknownCommand, "unknown host operation " + service + "." + operation,
-                                    std::nullopt}));
+                                    std::nullopt, {}}));
     return;
   }
   if (route->runs == Runs::onMainThread) {

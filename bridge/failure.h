@@ -33,13 +33,16 @@ struct Failure {
   FailureCode code = FailureCode::failed;
   std::string text;  // exactly what the page's error message reads
   std::optional<int> sqliteCode;  // SQLite's extended result code, with FailureCode::sqlite only
+  // A service's own finer cause, in lower camel case, for the page to tell the user what to do
+  // (the updater names why an installation failed); empty when the service gives none.
+  std::string reason;
 
   // The same failure told as part of a larger step: `context` goes before the text.
   Failure within(std::string_view context) const;
 };
 
 inline std::unexpected<Failure> fail(FailureCode code, std::string text) {
-  return std::unexpected(Failure{code, std::move(text), std::nullopt});
+  return std::unexpected(Failure{code, std::move(text), std::nullopt, {}});
 }
 
 }  // namespace nubo::bridge

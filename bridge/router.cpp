@@ -10,7 +10,7 @@ std::string Route::answer(const Call& call) const noexcept {
   try {
     return textHandler ? answerDocument(textHandler, call) : answerDocument(handler(call));
   } catch (const std::exception& error) {
-    return answerDocument(Failure{FailureCode::failed, error.what(), std::nullopt});
+    return answerDocument(Failure{FailureCode::failed, error.what(), std::nullopt, {}});
   }
 }
 

@@ -4,7 +4,6 @@ import path from "node:path";
 import { createElement } from "react";
 import { renderToStaticMarkup } from "react-dom/server";
 import { By, until } from "selenium-webdriver";
-import { StaleElementReferenceError } from "selenium-webdriver/lib/error";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { ReleaseNotes } from "../update/ReleaseNotes";
@@ -17,7 +16,7 @@ import { inPage, waitForFrame } from "./harness/page";
 import { freePort, waitFor } from "./harness/processes";
 import { programLog, waitForLogLine } from "./harness/programOutput";
 import { type ReleaseServer, startReleaseServer } from "./harness/releaseServer";
-import { saveScreenshot } from "./harness/screenshot";
+import { card, cardText, screenshotBothLooks, waitForCard } from "./harness/updateCard";
 
 const servers: ReleaseServer[] = [];
 afterEach(async () => {
@@ -31,40 +30,8 @@ async function releaseServer(folder: string, options: { padding?: number } = {})
   return server;
 }
 
-const card = (app: RunningApp) => app.driver.findElements(By.css("body > [role=status], body > * > [role=status]"));
-
-// The card is drawn anew as the download moves on, so an element found a moment ago may be gone
-// by the time its text is read: then it is looked up again.
-async function cardText(app: RunningApp): Promise<string | null> {
-  for (;;) {
-    const [found] = await card(app);
-    if (!found) return null;
-    try {
-      return await found.getText();
-    } catch (error) {
-      if (!(error instanceof StaleElementReferenceError)) throw error;
-    }
-  }
-}
-
-async function waitForCard(app: RunningApp, text: string, timeoutMs = 20_000): Promise<void> {
-  await waitFor(`a card saying ${text}`, async () => ((await cardText(app))?.includes(text) ? true : undefined), timeoutMs);
-  await waitForFrame(app.driver);
-}
-
 async function barWidth(app: RunningApp): Promise<number> {
   return inPage(app.driver, () => parseFloat(document.querySelector<HTMLElement>("[role=progressbar]")?.style.width ?? "-1"));
-}
-
-// Both looks of what the window shows now.
-async function screenshotBothLooks(app: RunningApp, name: string): Promise<void> {
-  for (const theme of ["light", "dark"]) {
-    await inPage(app.driver, (_, theme: string) => { document.documentElement.setAttribute("data-theme", theme); }, theme);
-    await app.driver.sleep(1000); // the colour fades, nested ones included
-    await waitForFrame(app.driver);
-    await saveScreenshot(app, `${name}-${theme}`);
-  }
-  await inPage(app.driver, () => { document.documentElement.setAttribute("data-theme", "system"); });
 }
 
 const installerArguments = "/P\n/R\n/UPDATE\n/ARGS\n--automation\n";

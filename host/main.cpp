@@ -1,7 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
+#include <linux/close_range.h>
 #include <unistd.h>
 
 #include "bridge/dispatcher.h"
@@ -16,6 +21,7 @@
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/storage_service.h"
+#include "update/install/launcher.h"
 #include "update/register.h"
 #include "update/updater.h"
 
@@ -38,13 +44,32 @@ constexpr std::size_t kMaxWorkers = 32;
   _exit(EXIT_SUCCESS);
 }
 
+// After an update installed in place: the same ending, but the new version takes over this
+// process. It must find the application's name free and inherit none of our descriptors (the
+// window's display connection, the bus, the web view's sockets), whose peers then see us gone.
+[[noreturn]] void restartAs(const std::filesystem::path& program, nubo::storage::StorageService& storage,
+                            nubo::app::SingleInstance& instance) {
+  storage.closeAll();
+  instance.release();
+  std::fflush(nullptr);
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The new version is started as this one was, with the same arguments.
+  std::vector<std::string> args = nubo::update::processArguments();
+  args.insert(args.begin(), program.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  fail("the updated program could not be started");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace nubo;
   if (!gtk_init_check(&argc, &argv)) fail("no display to open the main window on");
   // The automation build's tests give each program folders of its own and may run several.
-  const app::SingleInstance instance(/*perConfigFolder=*/app::kAllowAutomation);
+  app::SingleInstance instance(/*perConfigFolder=*/app::kAllowAutomation);
   if (instance.handedOver()) return EXIT_SUCCESS;
 
   bridge::Router router;
@@ -52,10 +77,14 @@ int main(int argc, char** argv) {
   platform::MainThreadQueue mainThread;
   storage::StorageService storage;
 
-  // Installing an update ends the program at once so that the installer can replace it.
-  update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
+  // Installing an update ends the program at once, so that an installer can replace it, or
+  // starts the version installed in its place.
+  update::Updater updater(app::updaterConfig(), [&storage, &instance](const std::optional<std::filesystem::path>& restartWith) {
+    if (restartWith) restartAs(*restartWith, storage, instance);
+    endProcess(storage);
+  });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
-  app::WindowServices windowServices;
+  app::WindowServices windowServices(app::runningVersion());
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
   try {

@@ -7,7 +7,7 @@ bridge::Failure databaseError(int code, std::string_view message) {
   text += std::to_string(code);
   text += ") ";
   text += message;
-  return bridge::Failure{bridge::FailureCode::sqlite, std::move(text), code};
+  return bridge::Failure{bridge::FailureCode::sqlite, std::move(text), code, {}};
 }
 
 bridge::Failure databaseError(sqlite3* db) { return databaseError(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }

@@ -88,6 +88,11 @@ describe("the failure card", () => {
     expect(updater.retry).toHaveBeenCalledOnce();
     expect(updater.dismiss).toHaveBeenCalledTimes(2);
   });
+
+  it("says why an installation failed where the host named a cause", () => {
+    updaterWith({ status: "error", newVersion: "0.5.0", error: "not authorised", installFailure: "notAuthorised" });
+    expect(screen.getByRole("status").textContent).toBe("更新に失敗しましたインストールが許可されませんでした。もう一度お試しください。再試行閉じる");
+  });
 });
 
 describe("the post-update card", () => {

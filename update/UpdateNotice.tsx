@@ -4,6 +4,7 @@ import { createPortal } from "react-dom";
 import { NoticeButton } from "./NoticeButton";
 import { NoticeCard } from "./NoticeCard";
 import { chooseNoticeCard } from "./cardChoice";
+import { INSTALL_FAILURE_TEXTS, type InstallFailure } from "./installFailure";
 import { downloadPercent, formatMegabytes } from "./progressFigures";
 import type { UpdaterState, UpdaterStore } from "./updaterStore";
 
@@ -17,7 +18,7 @@ export function UpdateNotice({ updater, showReleaseNotes }: { updater: UpdaterSt
   if (card === null) return null;
   return createPortal(
     card === "failure" ? (
-      <FailureCard updater={updater} />
+      <FailureCard updater={updater} installFailure={state.installFailure} />
     ) : card === "progress" ? (
       <ProgressCard state={state} updater={updater} />
     ) : (
@@ -102,10 +103,13 @@ function ProgressCard({ state, updater }: { state: UpdaterState; updater: Update
   );
 }
 
-function FailureCard({ updater }: { updater: UpdaterStore }) {
+function FailureCard({ updater, installFailure }: { updater: UpdaterStore; installFailure: InstallFailure | null }) {
   return (
     <NoticeCard title="更新に失敗しました" onClose={updater.dismiss}>
-      <p className={`mb-3 text-sm ${mutedText}`}>もう一度お試しください。</p>
+      <p className={`mb-3 text-sm ${mutedText}`}>
+        {installFailure && INSTALL_FAILURE_TEXTS[installFailure]}
+        もう一度お試しください。
+      </p>
       <div className="flex gap-2">
         <NoticeButton look="primary" onClick={() => void updater.retry()}>
           再試行

@@ -13,6 +13,23 @@ using bridge::Reply;
 
 std::unexpected<Failure> failed(std::string text) { return bridge::fail(FailureCode::failed, std::move(text)); }
 
+// The page tells the user what to do by these names.
+std::string_view reasonName(InstallFailureReason reason) {
+  switch (reason) {
+    case InstallFailureReason::other:
+      return "";
+    case InstallFailureReason::notAuthorised:
+      return "notAuthorised";
+    case InstallFailureReason::packageRefused:
+      return "packageRefused";
+    case InstallFailureReason::noPackageService:
+      return "noPackageService";
+    case InstallFailureReason::folderNotWritable:
+      return "folderNotWritable";
+  }
+  return "";
+}
+
 Json describe(const Updater::Found& found) {
   const Manifest& manifest = found.update->manifest;
   return Json{
@@ -47,7 +64,10 @@ Reply install(Updater& updater, const Call& call) {
   if (!rid) return std::unexpected(rid.error());
   auto fileRid = bridge::requireInteger(call.args, "fileRid");
   if (!fileRid) return std::unexpected(fileRid.error());
-  if (auto installed = updater.install(*rid, *fileRid); !installed) return failed(installed.error());
+  if (auto installed = updater.install(*rid, *fileRid); !installed) {
+    return std::unexpected(Failure{FailureCode::failed, installed.error().text, std::nullopt,
+                                   std::string(reasonName(installed.error().reason))});
+  }
   return Json();
 }
 

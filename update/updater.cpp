@@ -45,23 +45,24 @@ std::expected<std::int64_t, std::string> Updater::download(std::int64_t updateRi
   return rid;
 }
 
-std::expected<void, std::string> Updater::install(std::int64_t updateRid, std::int64_t fileRid) {
+std::expected<void, InstallFailure> Updater::install(std::int64_t updateRid, std::int64_t fileRid) {
   auto update = findUpdate(updateRid);
-  if (!update) return std::unexpected(update.error());
+  if (!update) return std::unexpected(InstallFailure{.text = update.error()});
   std::shared_ptr<const signature::Bytes> file;
   {
     std::lock_guard lock(mutex_);
     auto it = files_.find(fileRid);
-    if (it == files_.end()) return std::unexpected(fmt::format("no downloaded file with the handle {}", fileRid));
+    if (it == files_.end()) {
+      return std::unexpected(InstallFailure{.text = fmt::format("no downloaded file with the handle {}", fileRid)});
+    }
     file = it->second;
   }
   std::error_code error;
   std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error) return std::unexpected(fmt::format("no temporary folder: {}", error.message()));
-  if (auto installed = installer_->install((*update)->manifest.version.text(), *file, temp); !installed) {
-    return std::unexpected(installed.error());
-  }
-  endProcess_();
+  if (error) return std::unexpected(InstallFailure{.text = fmt::format("no temporary folder: {}", error.message())});
+  auto installed = installer_->install((*update)->manifest.version.text(), *file, temp);
+  if (!installed) return std::unexpected(installed.error());
+  endProcess_(installed->restartWith);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <expected>
 #include <functional>
 #include <map>
@@ -21,9 +22,10 @@ namespace nubo::update {
 // threads at once.
 class Updater {
  public:
-  using EndProcess = std::function<void()>;
+  // Ends the program with exit code 0, or replaces it with the program at `restartWith`.
+  using EndProcess = std::function<void(const std::optional<std::filesystem::path>& restartWith)>;
 
-  // `endProcess` ends the program with exit code 0 once the installer is started.
+  // `endProcess` is called once an installation has succeeded.
   Updater(UpdaterConfig config, EndProcess endProcess, std::unique_ptr<Installer> installer);
   // The same with the installer of this build's platform.
   Updater(UpdaterConfig config, EndProcess endProcess);
@@ -41,9 +43,9 @@ class Updater {
   // Answers the handle of the downloaded, verified file.
   std::expected<std::int64_t, std::string> download(std::int64_t updateRid, const OnProgress& onProgress);
 
-  // Starts the installer and ends the program; returns only on failure (or when the injected
-  // `endProcess` does not end it).
-  std::expected<void, std::string> install(std::int64_t updateRid, std::int64_t fileRid);
+  // Installs, or starts the installer, and ends the program; returns only on failure (or when
+  // the injected `endProcess` does not end it).
+  std::expected<void, InstallFailure> install(std::int64_t updateRid, std::int64_t fileRid);
 
  private:
   std::expected<std::shared_ptr<const Update>, std::string> findUpdate(std::int64_t rid);

@@ -45,8 +45,9 @@ function fakeUpdate(version: string) {
     failDownload: (message: string) => {
       download.reject(new Error(message));
     },
-    failInstall: (message: string) => {
-      install.reject(new Error(message));
+    // `reason` is the cause the host names, as the bridge hands it on.
+    failInstall: (message: string, reason?: string) => {
+      install.reject(Object.assign(new Error(message), { code: "failed", reason }));
     },
   };
 }
@@ -246,6 +247,22 @@ describe("the update flow", () => {
       ],
       installs: 1,
       destroyed: 1,
+    },
+    {
+      name: "an installation refused for a cause the host names keeps that cause until the retry",
+      checks: ["update", null],
+      steps: async (world, update) => {
+        update.finishDownload();
+        await settle();
+        const pressed = world.store.requestInstall().catch(() => undefined);
+        update.failInstall("the installation was not authorised", "notAuthorised");
+        await pressed;
+        expect(world.store.getState()).toMatchObject({ status: "error", installFailure: "notAuthorised" });
+        await world.store.retry();
+      },
+      state: { status: "idle", installFailure: null },
+      console: ["更新のインストールに失敗しました: the installation was not authorised"],
+      installs: 1,
     },
     {
       name: "a close while downloading is a plain close, even after an early press",

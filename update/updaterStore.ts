@@ -1,5 +1,6 @@
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import { type Listener, createStore } from "../foundation/store";
+import { type InstallFailure, installFailureOf } from "./installFailure";
 import type { CloseRequest, DownloadEvent, UpdateHandle, UpdaterHost } from "./updaterHost";
 
 export type UpdaterStatus = "idle" | "downloading" | "ready" | "installing" | "error";
@@ -13,6 +14,8 @@ export interface UpdaterState {
   dismissed: boolean;
   installOnReady: boolean;
   error: string | null;
+  /** Why the last installation failed, when the host named a cause the user can act on. */
+  installFailure: InstallFailure | null;
   updatedToVersion: string | null;
 }
 
@@ -36,6 +39,7 @@ export const initialUpdaterState: UpdaterState = {
   dismissed: false,
   installOnReady: false,
   error: null,
+  installFailure: null,
   updatedToVersion: null,
 };
 
@@ -82,7 +86,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
       await update.install();
     } catch (error) {
       console.error("更新のインストールに失敗しました", error);
-      store.setState({ status: "error", error: errorText(error) });
+      store.setState({ status: "error", error: errorText(error), installFailure: installFailureOf(error) });
       throw error;
     }
   }
@@ -102,6 +106,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
       status: "downloading",
       dismissed: false,
       error: null,
+      installFailure: null,
       downloadedLength: 0,
       contentLength: 0,
     });
@@ -151,7 +156,7 @@ export function createUpdaterStore(options: { host: UpdaterHost; storage: Prefer
       store.setState({ dismissed: true });
     },
     async retry() {
-      store.setState({ status: "idle", error: null, installOnReady: false });
+      store.setState({ status: "idle", error: null, installFailure: null, installOnReady: false });
       await check();
     },
     clearUpdatedToVersion() {

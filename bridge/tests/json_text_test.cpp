@@ -159,9 +159,12 @@ TEST(AnswerDocument, ValuesAndErrorsAsThePageScriptReadsThem) {
     return fail(FailureCode::failed, "busy");
   };
   EXPECT_EQ(answerDocument(failHalfway, call), R"({"ok":false,"error":"busy","code":"failed"})");
-  const Failure quotingIllFormedText{FailureCode::sqlite, "no such table: \"x\xED\xA0\x80\"", 1};
+  const Failure quotingIllFormedText{FailureCode::sqlite, "no such table: \"x\xED\xA0\x80\"", 1, {}};
   EXPECT_EQ(answerDocument(Reply(std::unexpected(quotingIllFormedText))),
             R"({"ok":false,"error":"no such table: \"x���\"","code":"sqlite","sqliteCode":1})");
+  const Failure withReason{FailureCode::failed, "not authorised", std::nullopt, "notAuthorised"};
+  EXPECT_EQ(answerDocument(Reply(std::unexpected(withReason))),
+            R"({"ok":false,"error":"not authorised","code":"failed","reason":"notAuthorised"})");
 }
 
 }  // namespace

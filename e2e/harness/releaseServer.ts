@@ -1,6 +1,6 @@
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { chmodSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import type { ServerResponse } from "node:http";
 import https from "node:https";
 import type { AddressInfo } from "node:net";
@@ -31,6 +31,13 @@ function makeCertificates(folder: string): { caFile: string; key: Buffer; cert: 
 export type ManifestAnswer = "manifest" | "204" | "404";
 export type Release = "good" | "broken";
 
+/** Files to publish instead of the zips, under one platform key. */
+export interface PublishedFiles {
+  platform: string;
+  good: string;
+  broken: string;
+}
+
 export interface ReleaseServer {
   /** Settings for nubo-automation that point it at this server. */
   appEnvironment: Record<string, string>;
@@ -58,8 +65,12 @@ const releaseVersion = "0.5.0";
 const releaseNotes = "## 0.5.0\n\n- 新しいこと\n";
 
 // `padding` random bytes travel beside the installer, stored uncompressed, so the download has
-// a size worth watching.
-export async function startReleaseServer(folder: string, options: { padding?: number } = {}): Promise<ReleaseServer> {
+// a size worth watching. `files` publishes two files of the test's own (a package, a program)
+// as the working and the broken release instead.
+export async function startReleaseServer(
+  folder: string,
+  options: { padding?: number; files?: PublishedFiles } = {},
+): Promise<ReleaseServer> {
   mkdirSync(folder, { recursive: true });
   const { caFile, key, cert } = makeCertificates(folder);
   const tool = path.join(buildDir(), "tools", "release", "nubo-release");
@@ -80,11 +91,14 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   // Two signed releases: a working one, and one whose zip holds no installer.
   const contents: Record<Release, string[]> = { good: [path.join(files, "setup.exe"), ...padding], broken: [path.join(files, "readme.txt")] };
   const zips = {} as Record<Release, Buffer>;
+  const fileName = options.files ? path.basename(options.files.good) : "release.zip";
   for (const release of ["good", "broken"] as const) {
     mkdirSync(path.join(folder, release));
-    run("zip", ["-q", "-j", "-0", `${release}/release.zip`, ...contents[release]], folder);
-    run(tool, ["sign", "--secret-key", "release.key", "--version", releaseVersion, `${release}/release.zip`], folder);
-    zips[release] = readFileSync(path.join(folder, release, "release.zip"));
+    const published = `${release}/${fileName}`;
+    if (options.files) copyFileSync(options.files[release], path.join(folder, published));
+    else run("zip", ["-q", "-j", "-0", published, ...contents[release]], folder);
+    run(tool, ["sign", "--secret-key", "release.key", "--version", releaseVersion, published], folder);
+    zips[release] = readFileSync(path.join(folder, published));
   }
   writeFileSync(path.join(folder, "notes.md"), releaseNotes);
   const tamperedZip = Buffer.from(zips.good);
@@ -110,10 +124,10 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
       });
       return;
     }
-    const release = /^\/releases\/[^/]+\/(good|broken)\/release\.zip$/.exec(request.url ?? "")?.[1] as Release | undefined;
-    if (release) {
+    const [, release, name] = /^\/releases\/[^/]+\/(good|broken)\/([^/]+)$/.exec(request.url ?? "") ?? [];
+    if (release && name === fileName) {
       state.downloads++;
-      const body = release === "good" && state.tampered ? tamperedZip : zips[release];
+      const body = release === "good" && state.tampered ? tamperedZip : zips[release as Release];
       response.writeHead(200, { "content-type": "application/zip", "content-length": String(body.length) });
       sendPaced(response, body, state.pace, () => {
         state.sent++;
@@ -126,7 +140,7 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
   const origin = `https://127.0.0.1:${String((server.address() as AddressInfo).port)}`;
   for (const release of ["good", "broken"] as const) {
     run(tool, ["manifest", "--version", releaseVersion, "--notes", "notes.md", "--base-url", `${origin}/releases/${releaseVersion}/${release}`,
-      "--output", `${release}/latest.json`, `linux-x86_64=${release}/release.zip`], folder);
+      "--output", `${release}/latest.json`, `${options.files?.platform ?? "linux-x86_64"}=${release}/${fileName}`], folder);
     manifests[release] = readFileSync(path.join(folder, release, "latest.json"), "utf8");
   }
 
@@ -135,6 +149,9 @@ export async function startReleaseServer(folder: string, options: { padding?: nu
       NUBO_TEST_UPDATE_ENDPOINT: `${origin}/releases/latest.json`,
       NUBO_TEST_UPDATE_PUBKEY: pubkey,
       NUBO_TEST_UPDATE_CA_FILE: caFile,
+      // The release is a zip holding a Windows installer, which a build with a Windows
+      // installer takes; a package or a lone executable would refuse it.
+      NUBO_TEST_INSTALLER_KIND: "nsis",
       TMPDIR: folder,
     },
     installerRecord,

@@ -4,7 +4,7 @@ import path from "node:path";
 import type { RunningApp } from "./app";
 
 // Saves what the window shows as e2e/.artifacts/<name>.png, for a person to look at.
-export async function saveScreenshot(app: RunningApp, name: string): Promise<string> {
+export async function saveScreenshot(app: Pick<RunningApp, "driver">, name: string): Promise<string> {
   const folder = path.resolve(import.meta.dirname, "../.artifacts");
   mkdirSync(folder, { recursive: true });
   const file = path.join(folder, `${name}.png`);

@@ -49,4 +49,14 @@ SingleInstance::SingleInstance(bool perConfigFolder) {
   }
 }
 
+void SingleInstance::release() {
+  GDBusConnection* bus = g_application_get_dbus_connection(application_.get());
+  const char* id = g_application_get_application_id(application_.get());
+  if (!bus || !id || handedOver_) return;
+  GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                 "ReleaseName", g_variant_new("(s)", id), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                 -1, nullptr, nullptr);
+  if (answer) g_variant_unref(answer);
+}
+
 }  // namespace nubo::app

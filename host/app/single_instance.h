@@ -20,6 +20,10 @@ class SingleInstance {
   // True when another start owns the name and has been asked to show its window.
   bool handedOver() const { return handedOver_; }
 
+  // Gives the name up and waits until the bus has taken it back, so that a new version started
+  // in this one's place owns it instead of handing over to a program that is ending.
+  void release();
+
  private:
   platform::GObjectPtr<GApplication> application_;
   bool handedOver_ = false;

@@ -1,12 +1,11 @@
 #include "window_services.h"
 
 #include "bridge/arguments.h"
-#include "identity/identity.h"
 
 namespace nubo::app {
 
 void WindowServices::registerOn(bridge::Router& router) {
-  router.add("app", "version", [](const bridge::Call&) -> bridge::Reply { return identity::kVersion; });
+  router.add("app", "version", [this](const bridge::Call&) -> bridge::Reply { return version_; });
   router.add(
       "window", "holdCloseRequests",
       [this](const bridge::Call& call) -> bridge::Reply {

@@ -9,12 +9,14 @@
   const listeners = new Map();
 
   // A failed request: the message is the host's error text as it stands, `code` says what
-  // kind of failure it is, and a SQLite failure carries SQLite's extended result code. It stays
+  // kind of failure it is, a SQLite failure carries SQLite's extended result code, and a
+  // service may name its own finer reason. It stays
   // a plain Error by name, so that a failure logged to the console reads as it always has.
-  const bridgeError = (message, code, sqliteCode) => {
+  const bridgeError = (message, code, sqliteCode, reason) => {
     const error = new Error(message);
     error.code = code;
     if (sqliteCode !== undefined) error.sqliteCode = sqliteCode;
+    if (reason !== undefined) error.reason = reason;
     return error;
   };
 
@@ -30,7 +32,7 @@
     }
     return handler.postMessage({ token, service, operation, args: text }).then((answer) => {
       const reply = JSON.parse(answer);
-      if (!reply.ok) throw bridgeError(reply.error, reply.code, reply.sqliteCode);
+      if (!reply.ok) throw bridgeError(reply.error, reply.code, reply.sqliteCode, reply.reason);
       return reply.value;
     });
   };

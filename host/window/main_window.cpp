@@ -182,7 +182,7 @@ gboolean MainWindow::onMessage(WebKitUserContentManager*, JSCValue* message, Web
   const bool fromOurPage =
       self->view_ && self->pageIsOurs() && textProperty(message, "token") == std::optional(self->bridgeToken_);
   if (!fromOurPage) {
-    refuse(reply, context, bridge::Failure{bridge::FailureCode::refused, kRefused, std::nullopt});
+    refuse(reply, context, bridge::Failure{bridge::FailureCode::refused, kRefused, std::nullopt, {}});
     return TRUE;
   }
   auto request = readRequest(message);

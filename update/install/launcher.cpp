@@ -32,6 +32,15 @@ void startDetached(const std::string& program, const std::vector<std::string>& a
   if (child > 0) waitpid(child, nullptr, 0);
 }
 
+const std::filesystem::path& runningProgram() {
+  static const std::filesystem::path program = [] {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+  }();
+  return program;
+}
+
 std::vector<std::string> processArguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

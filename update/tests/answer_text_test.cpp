@@ -18,7 +18,7 @@ TEST_F(UpdateFixture, CheckAnswerTextKeepsTheManifestsMemberOrder) {
                                R"("windows-x86_64":{"url":"https://example.org/setup.exe","signature":"c2ln"}},)"
                                R"("pub_date":"2026-01-02T03:04:05Z","alpha":[{"k2":1,"k1":2}]})";
   server.serve(kManifestPath, Response{.body = manifest});
-  Updater updater(config(), [] {});
+  Updater updater(config(), [](const auto&) {});
   bridge::Router router;
   registerUpdater(router, updater);
   const bridge::EmitEvent noEvents = [](std::string_view, bridge::Json) {};

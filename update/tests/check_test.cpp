@@ -56,7 +56,7 @@ TEST_P(CheckTable, AnswersAsTheManifestSays) {
     server.serve(path, c.endpoints[i]);
     config.endpoints.push_back(server.url(path));
   }
-  Updater updater(config, [] {});
+  Updater updater(config, [](const auto&) {});
   auto reply = callService(updater, "check");
 
   if (c.error) {
@@ -138,14 +138,14 @@ TEST_F(UpdateFixture, HtmlAnswerKeepsTheRemainingEndpointsUnasked) {
   server.serve("/html", Response{.body = "<html></html>"});
   UpdaterConfig config = this->config();
   config.endpoints = {server.url("/html"), server.url("/never")};
-  Updater updater(config, [] {});
+  Updater updater(config, [](const auto&) {});
   ASSERT_FALSE(updater.check());
   ASSERT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(UpdateFixture, CheckSendsAcceptAndUserAgent) {
   server.serve(kManifestPath, Response{.status = 204});
-  Updater updater(config(), [] {});
+  Updater updater(config(), [](const auto&) {});
   ASSERT_TRUE(callService(updater, "check"));
 
   auto requests = server.requests();
@@ -157,7 +157,7 @@ TEST_F(UpdateFixture, CheckSendsAcceptAndUserAgent) {
 TEST_F(UpdateFixture, UnreachableEndpointGivesTheClientsMessage) {
   UpdaterConfig config = this->config();
   config.endpoints = {"https://releases.nubo.invalid/releases/latest.json"};
-  Updater updater(config, [] {});
+  Updater updater(config, [](const auto&) {});
   auto reply = callService(updater, "check");
   ASSERT_FALSE(reply);
   EXPECT_NE(reply.error().text.find("releases.nubo.invalid"), std::string::npos) << reply.error().text;
@@ -166,7 +166,7 @@ TEST_F(UpdateFixture, UnreachableEndpointGivesTheClientsMessage) {
 TEST_F(UpdateFixture, NoEndpoints) {
   UpdaterConfig config = this->config();
   config.endpoints.clear();
-  Updater updater(config, [] {});
+  Updater updater(config, [](const auto&) {});
   EXPECT_EQ(callService(updater, "check").error().text, "Updater does not have any endpoints set.");
 }
 
@@ -174,7 +174,7 @@ TEST_F(UpdateFixture, NoEndpoints) {
 TEST_F(UpdateFixture, PlainHttpEndpointKeepsTheServiceFromStarting) {
   UpdaterConfig config = this->config();
   config.endpoints = {server.url(kManifestPath), "http://127.0.0.1:1/releases/latest.json"};
-  Updater updater(config, [] {});
+  Updater updater(config, [](const auto&) {});
   for (const char* operation : {"check", "download", "install"}) {
     EXPECT_EQ(callService(updater, operation, {{"rid", 1}, {"fileRid", 2}, {"onEvent", "c"}}).error().text,
               "The configured updater endpoint must use a secure protocol like `https`.")
@@ -192,7 +192,7 @@ TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
   // Its CA is trusted, so only the name can be at fault.
   config.trustedCaFile = temp.write("misnamed-ca.pem", otherCertificates.caPem).string();
 
-  auto refused = Updater(config, [] {}).check();
+  auto refused = Updater(config, [](const auto&) {}).check();
   ASSERT_FALSE(refused);
   EXPECT_TRUE(misnamed.requests().empty());
 }
@@ -201,7 +201,7 @@ TEST_F(UpdateFixture, CertificateOfAnUntrustedAuthorityIsRefused) {
   UpdaterConfig config = this->config();
   config.trustedCaFile = temp.write("stranger-ca.pem", testing::makeTestCertificates("DNS:localhost").caPem).string();
   server.serve(kManifestPath, manifest(withPlatforms("0.5.0", kWindows)));
-  ASSERT_FALSE(Updater(config, [] {}).check());
+  ASSERT_FALSE(Updater(config, [](const auto&) {}).check());
   EXPECT_TRUE(server.requests().empty());
 }
 

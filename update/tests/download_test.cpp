@@ -22,7 +22,7 @@ class DownloadTest : public testing::UpdateFixture {
   };
 
   Outcome checkAndDownload(const UpdaterConfig& config) {
-    Updater updater(config, [] {});
+    Updater updater(config, [](const auto&) {});
     bridge::Router router;
     registerUpdater(router, updater);
     Outcome outcome;
@@ -134,7 +134,7 @@ TEST_F(DownloadTest, BuildWithoutAKeyRefusesBeforeFetching) {
 }
 
 TEST_F(DownloadTest, UnknownHandleIsAnError) {
-  Updater updater(config(), [] {});
+  Updater updater(config(), [](const auto&) {});
   EXPECT_FALSE(updater.download(42, [](Json) {}));
   EXPECT_FALSE(updater.install(42, 43));
 }

@@ -267,7 +267,7 @@ TEST_F(InstallEndToEnd, DownloadedInstallerIsStartedAndTheProgramEndsWithZero) {
   std::string zip = makeZip({{"setup.exe", script}}, temp.path());
   publish("/nubo-0.5.0-setup.zip", zip, signatureText(zip, key));
 
-  Updater updater(config(), [] { std::_Exit(0); },
+  Updater updater(config(), [](const auto&) { std::_Exit(0); },
                   std::make_unique<WindowsInstaller>(config().productName, WindowsConfig{}, startDetached,
                                                      std::vector<std::string>{}));
   bridge::Router router;

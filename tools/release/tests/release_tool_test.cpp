@@ -114,11 +114,18 @@ TEST_F(ReleaseTool, ManifestIsWhatTheUpdaterReadsAndItsSignaturesVerify) {
   std::string publicKeyText = keygen();
   std::string installer = "MZ the new version";
   temp.write("nubo-0.5.0-setup.exe", installer);
+  // A Linux package, as the package build publishes it beside the Windows installer.
+  std::string package = "!<arch>\ndebian-binary   0           0     0     100644  4         `\n2.0\n";
+  temp.write("nubo_0.5.0_amd64.deb", package);
   temp.write("notes.md", "## 新機能\n\n- もっと速く\n");
-  ASSERT_EQ(run(tool("sign --secret-key " + path("release.key") + " --version 0.5.0 " + path("nubo-0.5.0-setup.exe"))).status, 0);
+  ASSERT_EQ(run(tool("sign --secret-key " + path("release.key") + " --version 0.5.0 " + path("nubo-0.5.0-setup.exe") + " " +
+                     path("nubo_0.5.0_amd64.deb")))
+                .status,
+            0);
   ToolRun written = run(tool("manifest --version 0.5.0 --notes " + path("notes.md") +
                          " --base-url https://releases.example.org/nubo/0.5.0 --pub-date 2026-09-23T10:00:00Z --output " +
-                         path("latest.json") + " windows-x86_64=" + path("nubo-0.5.0-setup.exe")));
+                         path("latest.json") + " windows-x86_64=" + path("nubo-0.5.0-setup.exe") +
+                         " linux-x86_64-deb=" + path("nubo_0.5.0_amd64.deb")));
   ASSERT_EQ(written.status, 0) << written.output;
 
   auto manifest = update::readManifest(nlohmann::ordered_json::parse(readFile(path("latest.json"))));
@@ -129,6 +136,10 @@ TEST_F(ReleaseTool, ManifestIsWhatTheUpdaterReadsAndItsSignaturesVerify) {
   EXPECT_EQ(download.url, "https://releases.example.org/nubo/0.5.0/nubo-0.5.0-setup.exe");
   auto verified = signature::verifyBase64(signature::asBytes(installer), publicKeyText, download.signature);
   EXPECT_TRUE(verified) << verified.error();
+  const update::Download& debian = manifest->platforms.at("linux-x86_64-deb");
+  EXPECT_EQ(debian.url, "https://releases.example.org/nubo/0.5.0/nubo_0.5.0_amd64.deb");
+  auto packageVerified = signature::verifyBase64(signature::asBytes(package), publicKeyText, debian.signature);
+  EXPECT_TRUE(packageVerified) << packageVerified.error();
 
   ToolRun unsigned_ = run(tool("manifest --version 0.5.0 --notes " + path("notes.md") + " --base-url https://r.example --output " +
                            path("x.json") + " windows-x86_64=" + path("notes.md")));

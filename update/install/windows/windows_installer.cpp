@@ -48,6 +48,10 @@ std::expected<Installation, std::string> prepareInstallation(std::string_view pr
                                                              const std::filesystem::path& temp) {
   auto kind = recogniseFile(file);
   if (!kind) return std::unexpected(kind.error());
+  // Linux packages and programs are not Windows installers.
+  if (*kind != FileKind::zip && *kind != FileKind::executable && *kind != FileKind::windowsInstaller) {
+    return std::unexpected("invalid updater binary format");
+  }
   auto folder = createWorkingFolder(temp, productName, version);
   if (!folder) return std::unexpected(folder.error());
   auto installer = writeInstaller(*kind, file, *folder, fmt::format("{}-{}-installer", productName, version));
@@ -70,14 +74,15 @@ WindowsInstaller::WindowsInstaller(std::string productName, WindowsConfig window
       startProgram_(std::move(startProgram)),
       currentArgs_(std::move(currentArgs)) {}
 
-std::expected<void, std::string> WindowsInstaller::install(std::string_view version, signature::ByteView file,
-                                                           const std::filesystem::path& temp) {
+std::expected<Installed, InstallFailure> WindowsInstaller::install(std::string_view version, signature::ByteView file,
+                                                                   const std::filesystem::path& temp) {
   auto installation = prepareInstallation(productName_, windows_, version, file, currentArgs_, temp);
-  if (!installation) return std::unexpected(installation.error());
+  if (!installation) return std::unexpected(InstallFailure{.text = installation.error()});
   // A Windows installer receives one command line and splits it itself; here it is split the
   // same way before the program starts.
   startProgram_(installation->program, splitWindowsCommandLine(installation->arguments));
-  return {};
+  // The installer starts the new version itself once it has replaced the program.
+  return Installed{};
 }
 
 }  // namespace nubo::update::windows

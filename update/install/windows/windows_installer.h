@@ -35,8 +35,8 @@ class WindowsInstaller final : public Installer {
   WindowsInstaller(std::string productName, WindowsConfig windows, StartProgram startProgram = startDetached,
                    std::vector<std::string> currentArgs = processArguments());
 
-  std::expected<void, std::string> install(std::string_view version, signature::ByteView file,
-                                           const std::filesystem::path& temp) override;
+  std::expected<Installed, InstallFailure> install(std::string_view version, signature::ByteView file,
+                                                   const std::filesystem::path& temp) override;
 
  private:
   const std::string productName_;

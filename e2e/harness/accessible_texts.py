@@ -1,0 +1,36 @@
+#!/usr/bin/python3
+"""Prints what the window of one process says, as assistive technology reads it.
+
+Argument: the process id. Walks the accessibility tree (AT-SPI) of the application with that
+process id and prints the name and the text of every element that has either, one a line.
+"""
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+pid = int(sys.argv[1])
+
+
+def walk(node, depth):
+    if node is None or depth > 60:
+        return
+    name = node.get_name() or ""
+    text = ""
+    if "Text" in node.get_interfaces():
+        text = Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    for said in (name, text):
+        if said:
+            print(said.replace("\n", " ").strip())
+    for index in range(node.get_child_count()):
+        walk(node.get_child_at_index(index), depth + 1)
+
+
+desktop = Atspi.get_desktop(0)
+for index in range(desktop.get_child_count()):
+    application = desktop.get_child_at_index(index)
+    if application is not None and application.get_process_id() == pid:
+        walk(application, 0)
+sys.stdout.flush()
