@@ -58,7 +58,7 @@ function periodLength(settings: PeriodSettings, mode: string): number {
   return settings.pomodoroWorkTime;
 }
 
-export function remainingTime({ targetTime, elapsedTime }: PomodoroState): number {
+export function remainingTime({ targetTime, elapsedTime }: Pick<PomodoroState, "targetTime" | "elapsedTime">): number {
   return Math.max(0, targetTime - elapsedTime);
 }
 
