@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "bridge/router.h"
+
+namespace nubo::desktop {
+
+// Service "statusIcon": "update" {label, items: [{id, text, enabled}]} shows Nubo's icon in the
+// desktop's status area (a StatusNotifierItem; where no status area exists it is simply not
+// seen), with the label beside it and the items as its menu. The icon appears with the first
+// update; later updates change only what differs, and the page sends one only when something
+// it shows changes. A chosen item is handed to `chosen` with its id.
+class StatusIcon {
+ public:
+  explicit StatusIcon(std::function<void(const std::string& id)> chosen, std::string iconFolder);
+  ~StatusIcon();
+  StatusIcon(const StatusIcon&) = delete;
+  StatusIcon& operator=(const StatusIcon&) = delete;
+
+  void registerOn(bridge::Router& router);
+
+ private:
+  struct Item {
+    StatusIcon* owner;
+    std::string id;
+    GtkWidget* widget;  // owned by the menu
+  };
+
+  bridge::Reply update(const bridge::Json& args);
+  static void onActivate(GtkMenuItem*, Item* item);
+
+  std::function<void(const std::string&)> chosen_;
+  std::string iconFolder_;
+  void* indicator_ = nullptr;  // the AppIndicator, created with the first update
+  GtkWidget* menu_ = nullptr;
+  std::map<std::string, Item> items_;
+  std::string label_;
+};
+
+}  // namespace nubo::desktop
