@@ -2,7 +2,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 
-import { By } from "selenium-webdriver";
+import { By, Key } from "selenium-webdriver";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
@@ -193,8 +193,11 @@ describe("start at login", () => {
       await saveScreenshot(app, `away-settings-${theme}`);
     }
 
-    await toggle.click();
+    // From the keyboard: the switch takes the focus, shows it, and Space turns it off.
+    await toggle.sendKeys(Key.SPACE);
     await waitFor("the entry to go", () => (existsSync(entry) ? undefined : true));
     await waitFor("the switch to show it gone", async () => ((await toggle.getAttribute("aria-checked")) === "false") || undefined);
+    await waitForFrame(app.driver);
+    await saveScreenshot(app, "autostart-switch-focused-dark");
   });
 });

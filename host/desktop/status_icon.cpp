@@ -51,6 +51,7 @@ bridge::Reply StatusIcon::update(const bridge::Json& args) {
     if (!iconFolder_.empty()) app_indicator_set_icon_theme_path(indicator, iconFolder_.c_str());
     app_indicator_set_title(indicator, identity::kName);
     app_indicator_set_menu(indicator, GTK_MENU(menu_));
+    g_signal_connect(indicator, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, G_CALLBACK(onConnectionChanged), this);
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     indicator_ = indicator;
   }
@@ -71,11 +72,20 @@ bridge::Reply StatusIcon::update(const bridge::Json& args) {
     const bool enabled = entry["enabled"].get<bool>();
     if (gtk_widget_get_sensitive(found->second.widget) != enabled) gtk_widget_set_sensitive(found->second.widget, enabled);
   }
-  if (*label != label_) {
-    label_ = std::string(*label);
-    app_indicator_set_label(static_cast<AppIndicator*>(indicator_), label_.c_str(), kLabelGuide);
-  }
+  label_ = std::string(*label);
+  showLabel();
   return nullptr;
+}
+
+void StatusIcon::showLabel() {
+  if (!connected_ || label_ == shownLabel_) return;
+  shownLabel_ = label_;
+  app_indicator_set_label(static_cast<AppIndicator*>(indicator_), shownLabel_.c_str(), kLabelGuide);
+}
+
+void StatusIcon::onConnectionChanged(void*, gboolean connected, StatusIcon* self) {
+  self->connected_ = connected;
+  self->showLabel();
 }
 
 void StatusIcon::onActivate(GtkMenuItem*, Item* item) { item->owner->chosen_(item->id); }

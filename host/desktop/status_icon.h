@@ -32,7 +32,9 @@ class StatusIcon {
   };
 
   bridge::Reply update(const bridge::Json& args);
+  void showLabel();
   static void onActivate(GtkMenuItem*, Item* item);
+  static void onConnectionChanged(void* indicator, gboolean connected, StatusIcon* self);
 
   std::function<void(const std::string&)> chosen_;
   std::string iconFolder_;
@@ -40,6 +42,10 @@ class StatusIcon {
   GtkWidget* menu_ = nullptr;
   std::map<std::string, Item> items_;
   std::string label_;
+  // Only a status area shows the label: without one it is kept and not sent, which would cost
+  // a signal on the bus every second for nobody.
+  bool connected_ = false;
+  std::string shownLabel_;
 };
 
 }  // namespace nubo::desktop
