@@ -9,6 +9,7 @@ import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
 import { button } from "./harness/controls";
 import { xdotool } from "./harness/display";
 import { startLogind } from "./harness/logind";
+import { startMutterIdleMonitor } from "./harness/mutterIdleMonitor";
 import { inPage, waitForFrame } from "./harness/page";
 import { useSettings } from "./harness/preferences";
 import { waitFor } from "./harness/processes";
@@ -135,6 +136,29 @@ describe("away from the desk", () => {
     expect(included.away.taskTimer.unanswered).toBe(0);
     expect(included.task.elapsedTime).toBeGreaterThan(asked);
     expect(await comeBackCard(app)).toHaveLength(0);
+  });
+
+  it("takes the idle time from GNOME's idle monitor where it runs", async () => {
+    const monitor = await startMutterIdleMonitor();
+    try {
+      const app = await launchApp();
+      await useSettings(app, { pauseOnIdle: true, idleTime: 3 });
+      await waitFor("an idle watch of 3 s", () => monitor.watches().includes(3000) || undefined);
+      await startRun(app);
+      // The X server sees no input all this while; only the monitor's word counts.
+      await new Promise((resolve) => setTimeout(resolve, 4000));
+      expect((await timers(app)).task.isTimerRunning).toBe(true);
+
+      const fired = await monitor.fire("idle");
+      const paused = await pausedAt(app);
+      console.log(`idle monitor: the run paused within ${(paused - fired).toFixed(0)} ms of the watch firing`);
+      // The absence began with the last input, the idle time before the watch fired.
+      expect((await timers(app)).task.elapsedTime).toBeLessThan(2);
+      await monitor.fire("active");
+      await waitFor("the come-back card", async () => ((await comeBackCard(app)).length > 0 ? true : undefined));
+    } finally {
+      await monitor.close();
+    }
   });
 
   it("pauses on logind's lock signal and asks on unlock; the card in both looks", async () => {

@@ -1,36 +1,25 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <functional>
+#include <memory>
 
-#include <glib.h>
+#include "host/desktop/presence/idle_report.h"
+#include "host/desktop/presence/mutter_idle_watch.h"
+#include "host/desktop/presence/x_idle_watch.h"
 
 namespace nubo::desktop {
 
-// Tells when no input has come for `threshold`, and when input comes again, each with the
-// moment of the last input (epoch milliseconds), from the X server's screen saver extension,
-// which counts the time since the last key or pointer event. It asks the server only when the
-// threshold can next be reached and, while idle, twice a second. Without an X11 display or
-// the extension nothing is ever reported.
+// The time without input from the best source the desktop has: GNOME's idle monitor where it
+// runs (it alone sees the input of a Wayland session), else the X server's screen saver
+// extension. Nothing is reported where neither exists.
 class IdleWatch {
  public:
-  using Report = std::function<void(bool idle, std::int64_t lastInput)>;
-  IdleWatch(std::chrono::milliseconds threshold, Report report);
-  ~IdleWatch();
-  IdleWatch(const IdleWatch&) = delete;
-  IdleWatch& operator=(const IdleWatch&) = delete;
+  IdleWatch(std::chrono::milliseconds threshold, IdleReport report);
 
  private:
-  static gboolean onCheck(gpointer self);
-  void check();
-  void checkAfter(std::chrono::milliseconds delay);
-
-  std::chrono::milliseconds threshold_;
-  Report report_;
-  void* display_ = nullptr;  // the X display GDK opened, when it is one
-  bool idle_ = false;
-  guint source_ = 0;
+  std::unique_ptr<XIdleWatch> x_;
+  // Declared last, so it goes first: a call back from it cannot meet a half-destroyed watch.
+  std::unique_ptr<MutterIdleWatch> mutter_;
 };
 
 }  // namespace nubo::desktop

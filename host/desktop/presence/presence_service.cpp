@@ -2,15 +2,12 @@
 
 #include <chrono>
 
-#include <glib.h>
-
 #include "bridge/arguments.h"
+#include "host/platform/epoch_ms.h"
 
 namespace nubo::desktop {
 
 namespace {
-
-std::int64_t nowMs() { return g_get_real_time() / 1000; }
 
 // Longer than a day without input is no setting anyone means; it also keeps the milliseconds
 // far inside what the main loop's timers take.
@@ -45,16 +42,16 @@ void PresenceService::registerOn(bridge::Router& router) {
 void PresenceService::watch(bool lock, std::optional<std::int64_t> idleSeconds) {
   if (!lock) {
     lock_.reset();
-    tell(state_.end(AbsenceCause::lock, nowMs()));
+    tell(state_.end(AbsenceCause::lock, platform::epochMs()));
   } else if (!lock_) {
     lock_ = std::make_unique<LockWatch>([this](bool locked) {
-      tell(locked ? state_.begin(AbsenceCause::lock, nowMs()) : state_.end(AbsenceCause::lock, nowMs()));
+      tell(locked ? state_.begin(AbsenceCause::lock, platform::epochMs()) : state_.end(AbsenceCause::lock, platform::epochMs()));
     });
   }
   if (idleSeconds == idleSeconds_) return;
   idleSeconds_ = idleSeconds;
   idle_.reset();
-  tell(state_.end(AbsenceCause::idle, nowMs()));
+  tell(state_.end(AbsenceCause::idle, platform::epochMs()));
   if (!idleSeconds) return;
   idle_ = std::make_unique<IdleWatch>(std::chrono::seconds(*idleSeconds), [this](bool idle, std::int64_t lastInput) {
     tell(idle ? state_.begin(AbsenceCause::idle, lastInput) : state_.end(AbsenceCause::idle, lastInput));
