@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 import { By, Key } from "selenium-webdriver";
@@ -8,6 +8,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { type RunningApp, launchApp, quitLaunchedApps } from "./harness/app";
 import { button } from "./harness/controls";
 import { xdotool } from "./harness/display";
+import { buildDir, displayEnvironment } from "./harness/environment";
+import { newUserFolders } from "./harness/folders";
 import { startLogind } from "./harness/logind";
 import { startMutterIdleMonitor } from "./harness/mutterIdleMonitor";
 import { inPage, waitForFrame } from "./harness/page";
@@ -223,5 +225,27 @@ describe("start at login", () => {
     await waitFor("the switch to show it gone", async () => ((await toggle.getAttribute("aria-checked")) === "false") || undefined);
     await waitForFrame(app.driver);
     await saveScreenshot(app, "autostart-switch-focused-dark");
+  });
+
+  it("starts from the entry without taking the focus", async () => {
+    // What a window manager reads before it focuses a new window: a user time of 0 says no.
+    const userTime = async (app: RunningApp) => {
+      const [window] = await waitFor("the program's window", () => {
+        const found = xdotool(["search", "--onlyvisible", "--pid", String(app.pid)]).trim().split("\n");
+        return found[0] ? found : undefined;
+      });
+      return execFileSync("xprop", ["-id", window ?? "", "_NET_WM_USER_TIME"], { env: displayEnvironment(), encoding: "utf8" });
+    };
+    const folders = newUserFolders();
+    const atLogin = path.join(folders.root, "as-autostart.sh");
+    writeFileSync(atLogin, `#!/bin/sh\nexec "${path.join(buildDir(), "nubo-automation")}" --autostart "$@"\n`, { mode: 0o755 });
+    const started = await launchApp({ folders, program: atLogin });
+    await waitFor("the page", async () => ((await started.driver.getCurrentUrl()).startsWith("nubo://") ? true : undefined));
+    await waitForFrame(started.driver);
+    expect(await userTime(started)).toMatch(/= 0$/m);
+    await quitLaunchedApps();
+
+    const opened = await launchApp();
+    expect(await userTime(opened)).not.toMatch(/= 0$/m);
   });
 });
