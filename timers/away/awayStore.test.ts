@@ -100,6 +100,18 @@ describe("an absence from the desk", () => {
     expect(t.taskTimer.getState()).toMatchObject({ isTimerRunning: true, elapsedTime: 0 });
   });
 
+  it.each([
+    ["a text for the seconds", { heldSince: null, unanswered: "600" }],
+    ["negative seconds", { heldSince: null, unanswered: -5 }],
+    ["no members", {}],
+    ["a list", [1, 2]],
+  ])("takes a stored hold with %s for no hold", (_name, hold) => {
+    const storage = memoryPreferences({ away: JSON.stringify({ state: { awaySince: null, taskTimer: hold }, version: 0 }) });
+    const t = open(storage);
+    expect(t.away.getState().taskTimer).toEqual({ heldSince: null, unanswered: 0 });
+    expect(unansweredSeconds(t.away.getState())).toBe(0);
+  });
+
   it("keeps an unanswered question across a restart", () => {
     const storage = memoryPreferences();
     const first = open(storage);

@@ -33,6 +33,18 @@ export function unansweredSeconds(state: AwayState): number {
   return Math.max(state.taskTimer.unanswered, state.pomodoro.unanswered);
 }
 
+function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
+// A stored hold the code can work with: a start instant or null, and seconds of zero or more.
+// Anything else (an edit by hand, a document of a later version) counts as no hold.
+function loadedHold(stored: unknown): AwayHold {
+  const { heldSince, unanswered } = (stored ?? {}) as Partial<Record<keyof AwayHold, unknown>>;
+  if (!(heldSince === null || isFiniteNumber(heldSince)) || !isFiniteNumber(unanswered) || unanswered < 0) return NO_HOLD;
+  return { heldSince, unanswered };
+}
+
 interface HeldTimer {
   name: "taskTimer" | "pomodoro";
   moment: () => TimerMoment;
@@ -47,7 +59,12 @@ interface HeldTimer {
 export function createAwayStore(options: AwayOptions): AwayStore {
   const store = createPersistedStore<AwayState>(
     { awaySince: null, taskTimer: NO_HOLD, pomodoro: NO_HOLD },
-    { key: "away", storage: options.storage, nullableKinds: { awaySince: "number" } },
+    {
+      key: "away",
+      storage: options.storage,
+      nullableKinds: { awaySince: "number" },
+      correctLoaded: (state) => ({ ...state, taskTimer: loadedHold(state.taskTimer), pomodoro: loadedHold(state.pomodoro) }),
+    },
   );
   const { taskTimer, pomodoro } = options;
   const timers: HeldTimer[] = [
