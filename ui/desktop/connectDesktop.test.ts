@@ -84,4 +84,27 @@ describe("absence", () => {
     expect(taskTimerStore.getState().isTimerRunning).toBe(true);
     expect(unansweredSeconds(awayStore.getState())).toBe(120);
   });
+
+  it.each([
+    ["takes the answer when no report came before it", [] as const, { away: true, since: 1000 }, 1000],
+    ["keeps a report that came before the answer", ["away"] as const, { away: false, since: null }, 5000],
+    ["keeps a return reported before the answer", ["away", "back"] as const, { away: true, since: 1000 }, null],
+  ])("%s", async (_name, reports, answer, awaySince) => {
+    const host = fakeHost();
+    let resolveWatch: (value: { away: boolean; since: number | null }) => void = () => undefined;
+    host.desktop.host.watchPresence = () =>
+      new Promise((resolve) => {
+        resolveWatch = resolve;
+      });
+    const stores = createStores(host.dependencies);
+    connectDesktop(stores, host.desktop.host, () => 9000);
+    for (const report of reports) {
+      if (report === "away") host.desktop.away(5000);
+      else host.desktop.back(6000);
+    }
+    resolveWatch(answer);
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(stores.awayStore.getState().awaySince).toBe(awaySince);
+  });
 });

@@ -24,10 +24,15 @@ function presenceWatch(settings: SettingsState): PresenceWatch {
 export function connectDesktop(stores: DesktopStores, host: DesktopHost, now: () => number = Date.now): void {
   const { settingsStore, taskTimerStore, pomodoroStore, awayStore } = stores;
 
+  // Reports that arrive after a watch was asked for are newer than its answer, which the host
+  // gave before them; the answer then says nothing the reports have not.
+  let reports = 0;
   host.onAway((since) => {
+    reports += 1;
     awayStore.away(since);
   });
   host.onBack((at) => {
+    reports += 1;
     awayStore.back(at);
   });
   let watched = "";
@@ -36,9 +41,11 @@ export function connectDesktop(stores: DesktopStores, host: DesktopHost, now: ()
     if (JSON.stringify(next) === watched) return;
     watched = JSON.stringify(next);
     // The answer also settles an absence stored at the last close, or one a watch no longer covers.
+    const reportsBefore = reports;
     host
       .watchPresence(next)
       .then((current) => {
+        if (reports !== reportsBefore) return;
         if (current.away && current.since !== null) awayStore.away(current.since);
         else awayStore.back(now());
       })
