@@ -92,6 +92,9 @@ describe("the main window's look", () => {
         pomodoroWorkTime: 1500,
         pomodoroBreakTime: 300,
         pomodoroLongBreakTime: 3600,
+        pauseOnLock: true,
+        pauseOnIdle: false,
+        idleTime: 300,
       },
       version: 0,
     });

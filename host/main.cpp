@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -13,10 +15,15 @@
 #include "host/app/build_flavour.h"
 #include "host/app/single_instance.h"
 #include "host/app/window_services.h"
+#include "host/desktop/autostart.h"
+#include "host/desktop/icon_folder.h"
 #include "host/desktop/link_opener.h"
 #include "host/desktop/notifications.h"
+#include "host/desktop/presence/presence_service.h"
+#include "host/desktop/status_icon.h"
 #include "host/platform/main_thread.h"
 #include "host/resources/embedded_table.h"
+#include "host/resources/resources.h"
 #include "host/window/main_window.h"
 #include "storage/migrations.h"
 #include "storage/register.h"
@@ -68,6 +75,8 @@ constexpr std::size_t kMaxWorkers = 32;
 int main(int argc, char** argv) {
   using namespace nubo;
   if (!gtk_init_check(&argc, &argv)) fail("no display to open the main window on");
+  const bool startedAtLogin =
+      std::any_of(argv + 1, argv + argc, [](const char* argument) { return argument == desktop::kAutostartArgument; });
   // The automation build's tests give each program folders of its own and may run several.
   app::SingleInstance instance(/*perConfigFolder=*/app::kAllowAutomation);
   if (instance.handedOver()) return EXIT_SUCCESS;
@@ -85,6 +94,24 @@ int main(int argc, char** argv) {
   });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   app::WindowServices windowServices(app::runningVersion());
+  window::MainWindow* shown = nullptr;
+  const auto toPage = [&shown](const std::string& channel, const bridge::Json& payload) {
+    if (shown) shown->deliverEvent(channel, payload);
+  };
+  desktop::PresenceService presence(toPage);
+  desktop::Autostart autostart;
+  const auto icon = resources::get(resources::embeddedTable(), "/icon.svg");
+  desktop::StatusIcon statusIcon(
+      [&shown, &toPage](const std::string& id) {
+        if (!shown) return;
+        if (id == "showWindow")
+          shown->present();
+        else if (id == "quit")
+          shown->requestClose();
+        else
+          toPage("statusIcon:activated", {{"id", id}});
+      },
+      icon ? desktop::writeIconFolder(icon->bytes) : std::string());
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
   try {
@@ -93,17 +120,17 @@ int main(int argc, char** argv) {
     storage::registerStorageService(router, storage);
     desktop::registerLinkOpener(router);
     windowServices.registerOn(router);
+    presence.registerOn(router);
+    statusIcon.registerOn(router);
+    autostart.registerOn(router);
   } catch (const bridge::DuplicateRoute& error) {
     fail(error.what());
   }
 
-  window::MainWindow* shown = nullptr;
   bridge::Dispatcher dispatcher(
-      router, workers, [&mainThread](std::function<void()> task) { mainThread.post(std::move(task)); },
-      [&shown](const std::string& channel, const bridge::Json& payload) {
-        if (shown) shown->deliverEvent(channel, payload);
-      });
-  window::MainWindow mainWindow(resources::embeddedTable(), dispatcher, {.allowAutomation = app::kAllowAutomation});
+      router, workers, [&mainThread](std::function<void()> task) { mainThread.post(std::move(task)); }, toPage);
+  window::MainWindow mainWindow(resources::embeddedTable(), dispatcher,
+                                {.allowAutomation = app::kAllowAutomation, .takeFocus = !startedAtLogin});
   shown = &mainWindow;
   windowServices.attach(&mainWindow);
   mainWindow.onDestroyed([] { gtk_main_quit(); });

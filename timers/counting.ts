@@ -21,8 +21,14 @@ export const NOT_COUNTING = { _startedAt: null, _pausedElapsed: 0, elapsedTime: 
 export interface Counting {
   /** The changes that make the run count from now on, on top of what it counted before. */
   started: () => Pick<CountingState, "_startedAt" | "isTimerRunning">;
-  /** Stops the countdown; the changes that keep what the run counted, standing still. */
-  paused: () => Pick<CountingState, "_startedAt" | "_pausedElapsed" | "elapsedTime" | "isTimerRunning">;
+  /**
+   * Stops the countdown; the changes that keep what the run counted, standing still. Given an
+   * earlier instant, the run keeps only what it counted up to then (never less than at the
+   * start of its current stretch).
+   */
+  paused: (at?: number) => Pick<CountingState, "_startedAt" | "_pausedElapsed" | "elapsedTime" | "isTimerRunning">;
+  /** The changes that add seconds to what the run has counted; a counting run's countdown must be armed again. */
+  credited: (seconds: number) => Pick<CountingState, "_pausedElapsed" | "elapsedTime">;
   /** Publishes the elapsed time every tick and calls the time-up once the state's target is reached. */
   countDown: () => void;
   /** Cancels the tick and the time-up, leaving the state as it is. */
@@ -41,17 +47,24 @@ export function createCounting(options: {
   const { getState, setState, clock, timeUp } = options;
   const countdown = createCountdown(clock);
 
-  function elapsed() {
+  // Up to `at` when given, which is never taken before the current stretch began.
+  function elapsed(at?: number) {
     const { _startedAt, _pausedElapsed } = getState();
-    return _startedAt === null ? _pausedElapsed : _pausedElapsed + (clock.now() - _startedAt) / 1000;
+    if (_startedAt === null) return _pausedElapsed;
+    const until = at === undefined ? clock.now() : Math.max(at, _startedAt);
+    return _pausedElapsed + (until - _startedAt) / 1000;
   }
 
   return {
     started: () => ({ _startedAt: clock.now(), isTimerRunning: true }),
-    paused() {
+    paused(at) {
       countdown.stop();
-      const counted = elapsed();
+      const counted = elapsed(at);
       return { elapsedTime: counted, _pausedElapsed: counted, _startedAt: null, isTimerRunning: false };
+    },
+    credited(seconds) {
+      const { _pausedElapsed } = getState();
+      return { _pausedElapsed: _pausedElapsed + seconds, elapsedTime: elapsed() + seconds };
     },
     countDown() {
       const { targetTime, elapsedTime } = getState();

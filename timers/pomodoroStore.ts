@@ -21,7 +21,10 @@ export interface PomodoroStore {
   subscribe: (listener: Listener) => () => void;
   /** Begins or resumes counting; an automatic start of a work period also resumes the task timer. */
   start: (automatic?: boolean) => void;
-  pause: () => void;
+  /** Stops counting; given an earlier instant, the period keeps only what it counted up to then. */
+  pause: (at?: number) => void;
+  /** Adds seconds to the current period's count (time away the user chose to count). */
+  addElapsed: (seconds: number) => void;
   /** Makes the mode the current period, idle at its full length; what the left period counted is dropped. */
   switchMode: (mode: PomodoroMode) => void;
   /** Records the period that ran out and clears its count; an automatic end of work pauses the task timer. */
@@ -55,7 +58,7 @@ function periodLength(settings: PeriodSettings, mode: string): number {
   return settings.pomodoroWorkTime;
 }
 
-export function remainingTime({ targetTime, elapsedTime }: PomodoroState): number {
+export function remainingTime({ targetTime, elapsedTime }: Pick<PomodoroState, "targetTime" | "elapsedTime">): number {
   return Math.max(0, targetTime - elapsedTime);
 }
 
@@ -108,9 +111,15 @@ export function createPomodoroStore(options: PomodoroOptions): PomodoroStore {
       counting.countDown();
     },
 
-    pause() {
+    pause(at) {
       if (!store.getState().isTimerRunning) return;
-      store.setState(counting.paused());
+      store.setState(counting.paused(at));
+    },
+
+    addElapsed(seconds) {
+      store.setState(counting.credited(seconds));
+      // The time-up moves nearer, or is already due.
+      if (store.getState().isTimerRunning) counting.countDown();
     },
 
     switchMode(mode) {

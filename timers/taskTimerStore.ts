@@ -37,12 +37,15 @@ export interface TaskTimerStore {
   subscribe: (listener: Listener) => () => void;
   /** Starts a run, or resumes a paused one with this task and the target of the settings. */
   start: (task: TaskReference) => void;
-  pause: () => void;
+  /** Stops counting; given an earlier instant, the run keeps only what it counted up to then. */
+  pause: (at?: number) => void;
   /** Resumes a paused run with its task and target unchanged. */
   restart: () => void;
   /** Ends the run, records it and clears the state. */
   reset: (status: TaskRunEnd) => void;
   setTaskName: (name: string) => void;
+  /** Adds seconds to the run's count (time away the user chose to count); nothing without a run. */
+  addElapsed: (seconds: number) => void;
 }
 
 /** What the task timer needs from the settings: the target of a new run, read when it starts. */
@@ -117,9 +120,17 @@ export function createTaskTimerStore(options: TaskTimerOptions): TaskTimerStore 
       counting.countDown();
     },
 
-    pause() {
+    pause(at) {
       if (!store.getState().isTimerRunning) return;
-      store.setState(counting.paused());
+      store.setState(counting.paused(at));
+    },
+
+    addElapsed(seconds) {
+      const { isTaskStarted, isTimerRunning } = store.getState();
+      if (!isTaskStarted) return;
+      store.setState(counting.credited(seconds));
+      // The time-up moves nearer, or is already due.
+      if (isTimerRunning) counting.countDown();
     },
 
     reset(status) {

@@ -4,14 +4,16 @@ import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
 import type { Stores } from "./createStores";
+import { ComeBackCard } from "./ComeBackCard";
 import { Panel } from "./Panel";
+import type { Autostart } from "./settings/AutostartSwitch";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
 
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
-export function App({ stores }: { stores: Stores }) {
-  const { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } =
+export function App({ stores, autostart }: { stores: Stores; autostart: Autostart }) {
+  const { alerts, awayStore, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } =
     stores;
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
@@ -35,8 +37,14 @@ export function App({ stores }: { stores: Stores }) {
           <SettingsButton dialog={settingsDialogStore} />
         </Panel>
       </div>
-      {/* above the columns: the settings dialog, then the update notice */}
-      <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
+      {/* above the columns: the settings dialog, the come-back question, then the update notice */}
+      <SettingsDialog
+        dialog={settingsDialogStore}
+        settings={settingsStore}
+        playSound={alerts.playNotificationSound}
+        autostart={autostart}
+      />
+      <ComeBackCard away={awayStore} />
       <UpdateNotice
         updater={updaterStore}
         showReleaseNotes={() => {

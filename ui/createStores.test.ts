@@ -31,7 +31,7 @@ describe("the stores as the UI makes them", () => {
       },
     });
     const stores = createStores(host.dependencies);
-    expect(reads).toEqual(["settings", "taskListVisibility", "taskTimer", "pomodoro"]);
+    expect(reads).toEqual(["settings", "taskListVisibility", "taskTimer", "pomodoro", "away"]);
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
     expect(stores.taskTimerStore.getState().targetTime).toBe(600);
     expect(stores.pomodoroStore.getState().targetTime).toBe(900);

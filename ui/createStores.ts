@@ -2,6 +2,7 @@ import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { TaskRecords } from "../tasks/taskRecords";
 import type { UndoRecords } from "../tasks/undo/undoRecords";
 import { createTaskStore, type TaskStore } from "../tasks/taskStore";
+import { type AwayStore, createAwayStore } from "../timers/away/awayStore";
 import { type AlertOptions, type Alerts, createAlerts, type SoundPlayer } from "../timers/alerts";
 import { createHistoryStore, type HistoryRecords, type HistoryStore } from "../timers/historyStore";
 import { createPomodoroStore, type PomodoroStore } from "../timers/pomodoroStore";
@@ -32,6 +33,7 @@ export interface Stores {
   taskStore: TaskStore;
   taskTimerStore: TaskTimerStore;
   pomodoroStore: PomodoroStore;
+  awayStore: AwayStore;
   settingsDialogStore: SettingsDialogStore;
   updaterStore: UpdaterStore;
 }
@@ -72,6 +74,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     alerts,
     storage,
   });
+  const awayStore = createAwayStore({ taskTimer: taskTimerStore, pomodoro: pomodoroStore, storage });
   const settingsDialogStore = createSettingsDialogStore();
   const updaterStore = createUpdaterStore({ host: dependencies.updaterHost, storage });
   return {
@@ -81,6 +84,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     taskStore,
     taskTimerStore,
     pomodoroStore,
+    awayStore,
     settingsDialogStore,
     updaterStore,
   };

@@ -1,6 +1,9 @@
 import "./index.css";
 
 import { webPreferenceStorage } from "../foundation/preferenceStorage";
+import { isAutostartEnabled, setAutostart } from "../host/desktop/autostart";
+import { onAway, onBack, watchPresence } from "../host/desktop/presence";
+import { onStatusIconItem, showStatusIcon } from "../host/desktop/statusIcon";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
 import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
@@ -22,5 +25,9 @@ if (root) {
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),
     notifications: hostNotifications(),
+    desktop: {
+      autostart: { isEnabled: isAutostartEnabled, set: setAutostart },
+      watchPresence, onAway, onBack, showStatusIcon, onStatusIconItem,
+    },
   });
 }

@@ -68,7 +68,7 @@ describe("SettingsStore", () => {
     expect(seen).toEqual(["light"]);
     settings.setPomodoroBreakTime(600);
     expect(items.get("settings")).toBe(
-      '{"state":{"theme":"light","notificationVolume":0.5,"taskTargetTime":1800,"pomodoroWorkTime":1500,"pomodoroBreakTime":600,"pomodoroLongBreakTime":3600},"version":0}',
+      '{"state":{"theme":"light","notificationVolume":0.5,"taskTargetTime":1800,"pomodoroWorkTime":1500,"pomodoroBreakTime":600,"pomodoroLongBreakTime":3600,"pauseOnLock":true,"pauseOnIdle":false,"idleTime":300},"version":0}',
     );
   });
 });

@@ -12,6 +12,11 @@ export interface SettingsState {
   pomodoroWorkTime: number;
   pomodoroBreakTime: number;
   pomodoroLongBreakTime: number;
+  /** Counting work stops while the screen is locked. */
+  pauseOnLock: boolean;
+  /** Counting work stops after idleTime seconds without input; off by default, since reading or a call is work too. */
+  pauseOnIdle: boolean;
+  idleTime: number;
 }
 
 export interface SettingsStore {
@@ -23,6 +28,9 @@ export interface SettingsStore {
   setPomodoroWorkTime: (seconds: number) => void;
   setPomodoroBreakTime: (seconds: number) => void;
   setPomodoroLongBreakTime: (seconds: number) => void;
+  setPauseOnLock: (on: boolean) => void;
+  setPauseOnIdle: (on: boolean) => void;
+  setIdleTime: (seconds: number) => void;
 }
 
 const DEFAULT_SETTINGS: SettingsState = {
@@ -32,6 +40,9 @@ const DEFAULT_SETTINGS: SettingsState = {
   pomodoroWorkTime: 1500,
   pomodoroBreakTime: 300,
   pomodoroLongBreakTime: 3600,
+  pauseOnLock: true,
+  pauseOnIdle: false,
+  idleTime: 300,
 };
 
 function clampVolume(volume: number): number {
@@ -44,7 +55,17 @@ export function createSettingsStore(options: { storage?: PreferenceStorageSource
     {
       key: "settings",
       storage: options.storage,
-      fields: ["theme", "notificationVolume", "taskTargetTime", "pomodoroWorkTime", "pomodoroBreakTime", "pomodoroLongBreakTime"],
+      fields: [
+        "theme",
+        "notificationVolume",
+        "taskTargetTime",
+        "pomodoroWorkTime",
+        "pomodoroBreakTime",
+        "pomodoroLongBreakTime",
+        "pauseOnLock",
+        "pauseOnIdle",
+        "idleTime",
+      ],
       // The audio element refuses a volume outside 0 to 1, so a stored one is held to the same
       // range as one the slider sets.
       correctLoaded: (state) => ({ ...state, notificationVolume: clampVolume(state.notificationVolume) }),
@@ -76,6 +97,15 @@ export function createSettingsStore(options: { storage?: PreferenceStorageSource
     },
     setPomodoroLongBreakTime: (seconds) => {
       store.setState({ pomodoroLongBreakTime: seconds });
+    },
+    setPauseOnLock: (on) => {
+      store.setState({ pauseOnLock: on });
+    },
+    setPauseOnIdle: (on) => {
+      store.setState({ pauseOnIdle: on });
+    },
+    setIdleTime: (seconds) => {
+      store.setState({ idleTime: seconds });
     },
   };
 }

@@ -3,8 +3,9 @@ import type { ReactNode } from "react";
 import { CrossGlyph } from "../foundation/glyphs";
 
 // The frame every card of the update notice shares: fixed in the bottom right corner, above
-// everything else in the window, the settings dialog included.
-export function NoticeCard({ title, onClose, children }: { title: ReactNode; onClose: () => void; children?: ReactNode }) {
+// everything else in the window, the settings dialog included. A card without onClose has no
+// close button: it goes only when the question it asks is answered.
+export function NoticeCard({ title, onClose, children }: { title: ReactNode; onClose?: () => void; children?: ReactNode }) {
   return (
     <div
       role="status"
@@ -12,14 +13,16 @@ export function NoticeCard({ title, onClose, children }: { title: ReactNode; onC
     >
       <div className="flex items-center gap-2">
         <div className="min-w-0 flex-1 font-bold">{title}</div>
-        <button
-          type="button"
-          aria-label="カードを閉じる"
-          onClick={onClose}
-          className="shrink-0 cursor-pointer rounded p-1 transition-[background-color] hover:bg-gray-300 dark:hover:bg-gray-700"
-        >
-          <CrossGlyph size={20} />
-        </button>
+        {onClose !== undefined && (
+          <button
+            type="button"
+            aria-label="カードを閉じる"
+            onClick={onClose}
+            className="shrink-0 cursor-pointer rounded p-1 transition-[background-color] hover:bg-gray-300 dark:hover:bg-gray-700"
+          >
+            <CrossGlyph size={20} />
+          </button>
+        )}
       </div>
       {children !== undefined && <div className="mt-2">{children}</div>}
     </div>

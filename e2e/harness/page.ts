@@ -8,6 +8,7 @@ import type { WebDriver, WebElement } from "selenium-webdriver";
 import { build } from "vite";
 
 import type { TaskStore } from "../../tasks/taskStore";
+import type { AwayStore } from "../../timers/away/awayStore";
 import type { HistoryStore } from "../../timers/historyStore";
 import type { PomodoroStore } from "../../timers/pomodoroStore";
 import type { TaskTimerStore } from "../../timers/taskTimerStore";
@@ -22,6 +23,7 @@ export interface PageStores {
   taskStore: TaskStore;
   taskTimerStore: TaskTimerStore;
   pomodoroStore: PomodoroStore;
+  awayStore: AwayStore;
   updaterStore: UpdaterStore;
 }
 

@@ -138,8 +138,11 @@ MainWindow::MainWindow(const resources::Table& resources, bridge::Dispatcher& di
                    this);
 
   webkit_web_view_load_uri(view_, kStartUri);
+  // Without focus on map GTK marks the window's user time 0, which window managers take for
+  // "do not focus".
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), settings.takeFocus);
   gtk_widget_show_all(window_);
-  gtk_window_present(GTK_WINDOW(window_));
+  if (settings.takeFocus) gtk_window_present(GTK_WINDOW(window_));
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
@@ -151,6 +154,14 @@ void MainWindow::holdCloseRequests(bool hold) { holdCloseRequests_ = hold; }
 
 void MainWindow::destroy() {
   if (window_) gtk_widget_destroy(window_);
+}
+
+void MainWindow::present() {
+  if (window_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+void MainWindow::requestClose() {
+  if (window_) gtk_window_close(GTK_WINDOW(window_));
 }
 
 // The payload travels as JSON text inside a string literal and is parsed by the page script,

@@ -15,6 +15,8 @@ namespace nubo::window {
 struct WindowSettings {
   // Only the build that the end-to-end tests drive lets WebDriver take the window over.
   bool allowAutomation = false;
+  // A start at login shows the window without taking the focus from what the user is doing.
+  bool takeFocus = true;
 };
 
 // The one window of the program: a GTK window holding the web view that shows the UI from
@@ -31,6 +33,10 @@ class MainWindow {
   // While set, a close request is not carried out but handed to the page.
   void holdCloseRequests(bool hold);
   void destroy();
+  // Raises the window and gives it the focus, as the user asked for it.
+  void present();
+  // Closes the window as its close button does, so a held close reaches the page first.
+  void requestClose();
   void deliverEvent(const std::string& channel, const bridge::Json& payload);
 
  private:

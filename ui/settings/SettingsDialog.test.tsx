@@ -5,10 +5,26 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
 import { createSettingsDialogStore } from "../settingsDialogStore";
 import { createSettingsStore } from "../settingsStore";
+import type { Autostart } from "./AutostartSwitch";
 import { SettingsButton } from "./SettingsButton";
 import { SettingsDialog } from "./SettingsDialog";
 
-function setUp() {
+// The autostart entry as a flag; a failing set leaves it as it was, as a folder that cannot be
+// written does.
+function fakeAutostart(options: { failing?: boolean } = {}) {
+  const entry = { enabled: false };
+  const autostart: Autostart = {
+    isEnabled: () => Promise.resolve(entry.enabled),
+    set: (enabled) => {
+      if (options.failing) return Promise.reject(new Error("cannot write"));
+      entry.enabled = enabled;
+      return Promise.resolve();
+    },
+  };
+  return { entry, autostart };
+}
+
+function setUp(autostart: Autostart = fakeAutostart().autostart) {
   const items = new Map<string, string>();
   const storage: PreferenceStorage = {
     getItem: (key) => items.get(key) ?? null,
@@ -21,7 +37,7 @@ function setUp() {
   render(
     <>
       <SettingsButton dialog={dialog} />
-      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} />
+      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} autostart={autostart} />
     </>,
   );
   return { dialog, settings, playSound, items };
@@ -144,5 +160,47 @@ describe("the settings dialog", () => {
     });
     expect(scrollIntoView).toHaveBeenCalledTimes(2);
     expect(dialog.getState().target).toBeNull();
+  });
+});
+
+describe("the away and start-up sections", () => {
+  it("pauses on a lock by default, and asks for the idle time only once pausing on idle is on", () => {
+    const { dialog, settings, items } = setUp();
+    act(() => {
+      dialog.open();
+    });
+    const lock = screen.getByRole("switch", { name: "画面のロックで一時停止" });
+    const idle = screen.getByRole("switch", { name: "操作がない時に一時停止" });
+    expect([lock.getAttribute("aria-checked"), idle.getAttribute("aria-checked")]).toEqual(["true", "false"]);
+    expect(screen.queryByRole("group", { name: "操作がない時間" })).toBeNull();
+
+    fireEvent.click(lock);
+    fireEvent.click(idle);
+    const idleTime = screen.getByRole("group", { name: "操作がない時間" });
+    expect(idleTime.textContent).toContain("5分");
+    fireEvent.click(screen.getAllByRole("button", { name: "増やす" }).at(-1) as HTMLElement);
+    expect(settings.getState()).toMatchObject({ pauseOnLock: false, pauseOnIdle: true, idleTime: 600 });
+    expect(JSON.parse(items.get("settings") ?? "{}")).toMatchObject({
+      state: { pauseOnLock: false, pauseOnIdle: true, idleTime: 600 },
+    });
+  });
+
+  it.each([
+    ["writes the entry", false, true],
+    ["shows a change that failed as not made", true, false],
+  ])("turning start at login on %s", async (_name, failing, after) => {
+    const { entry, autostart } = fakeAutostart({ failing });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const { dialog } = setUp(autostart);
+    act(() => {
+      dialog.open();
+    });
+    const toggle = await screen.findByRole("switch", { name: "ログイン時に起動", checked: false });
+    expect(toggle.hasAttribute("disabled")).toBe(false);
+    fireEvent.click(toggle);
+    await screen.findByRole("switch", { name: "ログイン時に起動", checked: after });
+    await act(() => Promise.resolve());
+    expect(entry.enabled).toBe(after);
+    expect(screen.getByRole("switch", { name: "ログイン時に起動" }).getAttribute("aria-checked")).toBe(String(after));
   });
 });

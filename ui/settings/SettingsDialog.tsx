@@ -4,6 +4,8 @@ import { CrossGlyph } from "../../foundation/glyphs";
 import { ReleaseNotes } from "../../update/ReleaseNotes";
 import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
+import { type Autostart, AutostartSwitch } from "./AutostartSwitch";
+import { AwaySettings } from "./AwaySettings";
 import { DialogSection } from "./DialogSection";
 import { DURATION_RANGES } from "./durationStep";
 import { DurationStepper } from "./DurationStepper";
@@ -18,10 +20,12 @@ export function SettingsDialog({
   dialog,
   settings,
   playSound,
+  autostart,
 }: {
   dialog: SettingsDialogStore;
   settings: SettingsStore;
   playSound: () => void;
+  autostart: Autostart;
 }) {
   const { isOpen } = useSyncExternalStore(dialog.subscribe, dialog.getState);
   const state = useSyncExternalStore(settings.subscribe, settings.getState);
@@ -81,6 +85,12 @@ export function SettingsDialog({
           </DialogSection>
           <DialogSection dialog={dialog} heading="ポモドーロタイマー">
             <PomodoroSteppers settings={settings} state={state} />
+          </DialogSection>
+          <DialogSection dialog={dialog} heading="離席">
+            <AwaySettings settings={settings} state={state} />
+          </DialogSection>
+          <DialogSection dialog={dialog} heading="起動">
+            <AutostartSwitch autostart={autostart} />
           </DialogSection>
           <DialogSection dialog={dialog} targetName="releaseNote">
             <ReleaseNotes />

@@ -13,7 +13,7 @@ const MIN = 60;
 
 export type DurationField = keyof Pick<
   SettingsState,
-  "taskTargetTime" | "pomodoroWorkTime" | "pomodoroBreakTime" | "pomodoroLongBreakTime"
+  "taskTargetTime" | "pomodoroWorkTime" | "pomodoroBreakTime" | "pomodoroLongBreakTime" | "idleTime"
 >;
 
 export const DURATION_RANGES: Record<DurationField, DurationRange> = {
@@ -21,6 +21,7 @@ export const DURATION_RANGES: Record<DurationField, DurationRange> = {
   pomodoroWorkTime: { min: MIN, max: 5400, step: STEP },
   pomodoroBreakTime: { min: MIN, max: 1800, step: STEP },
   pomodoroLongBreakTime: { min: MIN, max: 7200, step: STEP },
+  idleTime: { min: MIN, max: 3600, step: STEP },
 };
 
 // Below one step the value falls to the minimum; from the minimum it climbs to one step. At

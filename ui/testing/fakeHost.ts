@@ -3,7 +3,62 @@ import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import { memoryUndoRecords } from "../../tasks/testing/memoryUndoRecords";
 import type { SoundPlayer } from "../../timers/alerts";
-import type { StoreDependencies } from "../createStores";
+import type { PresenceWatch } from "../../host/desktop/presence";
+import type { StatusIconItemId, StatusIconView } from "../../host/desktop/statusIcon";
+import type { DesktopHost } from "../desktop/desktopHost";
+import type { UiDependencies } from "../startUi";
+
+/** A desktop that records what the page asks of it and lets a test send its reports. */
+export function fakeDesktop() {
+  const watches: PresenceWatch[] = [];
+  const views: StatusIconView[] = [];
+  let autostartEnabled = false;
+  const listeners = {
+    away: new Set<(since: number) => void>(),
+    back: new Set<(at: number) => void>(),
+    item: new Set<(id: StatusIconItemId) => void>(),
+  };
+  const subscribe =
+    <T>(set: Set<(value: T) => void>) =>
+    (listener: (value: T) => void) => {
+      set.add(listener);
+      return () => set.delete(listener);
+    };
+  const host: DesktopHost = {
+    autostart: {
+      isEnabled: () => Promise.resolve(autostartEnabled),
+      set: (enabled) => {
+        autostartEnabled = enabled;
+        return Promise.resolve();
+      },
+    },
+    watchPresence: (watch) => {
+      watches.push(watch);
+      return Promise.resolve({ away: false, since: null });
+    },
+    onAway: subscribe(listeners.away),
+    onBack: subscribe(listeners.back),
+    showStatusIcon: (view) => {
+      views.push(view);
+      return Promise.resolve();
+    },
+    onStatusIconItem: subscribe(listeners.item),
+  };
+  return {
+    host,
+    watches,
+    views,
+    away: (since: number) => {
+      for (const listener of listeners.away) listener(since);
+    },
+    back: (at: number) => {
+      for (const listener of listeners.back) listener(at);
+    },
+    choose: (id: StatusIconItemId) => {
+      for (const listener of listeners.item) listener(id);
+    },
+  };
+}
 
 /** A player that, like the page's audio element, refuses a volume outside 0 to 1 by throwing. */
 export function audioLikePlayer(): SoundPlayer & { plays: number[] } {
@@ -44,7 +99,8 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
   const runs: TaskHistory[] = [];
   const notified: [string, string][] = [];
   const player = audioLikePlayer();
-  const dependencies: StoreDependencies = {
+  const desktop = fakeDesktop();
+  const dependencies: UiDependencies = {
     preferences: () => preferences,
     taskRecords: {
       getAll: () => Promise.resolve([...tasks.values()]),
@@ -97,6 +153,7 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       isPermissionGranted: () => Promise.resolve(true),
       requestPermission: () => Promise.resolve("granted"),
     },
+    desktop: desktop.host,
   };
-  return { preferences, tasks, runs, notified, player, dependencies };
+  return { preferences, tasks, runs, notified, player, desktop, dependencies };
 }
