@@ -37,4 +37,12 @@ export interface NewTaskHistory {
   targetTime: number;
   titleSnapshot?: string;
   ancestorTitlesSnapshot?: string[];
+  /** When the run ended, for a run added after the fact; a run just ended is stamped by the database. */
+  endedAt?: string;
+}
+
+/** A correction of a recorded run: what it ended as and how long it ran. */
+export interface RunCorrection {
+  status: HistoryStatus;
+  elapsedTime: number;
 }

@@ -1,9 +1,11 @@
+import { HistoryView } from "../reports/HistoryView";
 import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
-import { TodayHistory } from "../timers/TodayHistory";
+import { RunSquares, TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
 import type { Stores } from "./createStores";
+import { OpenHistoryButton } from "./OpenHistoryButton";
 import { Panel } from "./Panel";
 import { SettingsButton } from "./settings/SettingsButton";
 import { SettingsDialog } from "./settings/SettingsDialog";
@@ -11,8 +13,18 @@ import { SettingsDialog } from "./settings/SettingsDialog";
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
 export function App({ stores }: { stores: Stores }) {
-  const { alerts, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } =
-    stores;
+  const {
+    alerts,
+    historyStore,
+    pomodoroStore,
+    reportStore,
+    reportTasks,
+    settingsDialogStore,
+    settingsStore,
+    taskStore,
+    taskTimerStore,
+    updaterStore,
+  } = stores;
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
       <div className="flex min-w-0 flex-1 flex-col">
@@ -29,13 +41,16 @@ export function App({ stores }: { stores: Stores }) {
           <PomodoroPanel pomodoro={pomodoroStore} />
         </Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
-          <TodayHistory history={historyStore} />
+          <TodayHistory history={historyStore}>
+            <OpenHistoryButton onOpen={reportStore.open} />
+          </TodayHistory>
         </Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
           <SettingsButton dialog={settingsDialogStore} />
         </Panel>
       </div>
-      {/* above the columns: the settings dialog, then the update notice */}
+      {/* above the columns: the history view, the settings dialog, then the update notice */}
+      <HistoryView reports={reportStore} tasks={reportTasks} DaySquares={RunSquares} />
       <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
       <UpdateNotice
         updater={updaterStore}

@@ -1,4 +1,7 @@
+import { systemClock } from "../foundation/clock";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import { createReportStore, type ReportRecords, type ReportStore } from "../reports/reportStore";
+import type { TaskChoices } from "../reports/taskChoices";
 import type { TaskRecords } from "../tasks/taskRecords";
 import { createTaskStore, type TaskStore } from "../tasks/taskStore";
 import { type AlertOptions, type Alerts, createAlerts, type SoundPlayer } from "../timers/alerts";
@@ -7,6 +10,7 @@ import { createPomodoroStore, type PomodoroStore } from "../timers/pomodoroStore
 import { createTaskTimerStore, type TaskTimerStore } from "../timers/taskTimerStore";
 import type { UpdaterHost } from "../update/updaterHost";
 import { createUpdaterStore, type UpdaterStore } from "../update/updaterStore";
+import { reportTasks } from "./reportTasks";
 import { createSettingsDialogStore, type SettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore, type SettingsStore } from "./settingsStore";
 
@@ -16,6 +20,8 @@ export interface StoreDependencies {
   preferences: PreferenceStorageSource;
   taskRecords: TaskRecords;
   historyRecords: HistoryRecords;
+  /** The same runs for the history view: read by time span and corrected. */
+  reportRecords: ReportRecords;
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
@@ -32,6 +38,9 @@ export interface Stores {
   pomodoroStore: PomodoroStore;
   settingsDialogStore: SettingsDialogStore;
   updaterStore: UpdaterStore;
+  reportStore: ReportStore;
+  /** The task list as the history view names and offers its tasks. */
+  reportTasks: TaskChoices;
 }
 
 // Each persisted store has merged its document before the next one is made, and the settings
@@ -68,6 +77,14 @@ export function createStores(dependencies: StoreDependencies): Stores {
   });
   const settingsDialogStore = createSettingsDialogStore();
   const updaterStore = createUpdaterStore({ host: dependencies.updaterHost, storage });
+  const reportStore = createReportStore({
+    records: dependencies.reportRecords,
+    clock: systemClock,
+    // Today's squares follow a correction of today's runs.
+    onCorrected: () => void historyStore.fetchToday().catch((error: unknown) => {
+      console.error("Failed to read today's history:", error);
+    }),
+  });
   return {
     settingsStore,
     alerts,
@@ -77,5 +94,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     pomodoroStore,
     settingsDialogStore,
     updaterStore,
+    reportStore,
+    reportTasks: reportTasks(() => taskStore.getState().taskList),
   };
 }

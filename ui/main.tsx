@@ -13,10 +13,12 @@ import { startUi } from "./startUi";
 const root = document.getElementById("root");
 if (root) {
   const database = new Database();
+  const histories = new TaskHistoryRepository(database);
   startUi(root, {
     preferences: webPreferenceStorage,
     taskRecords: new TaskRepository(database),
-    historyRecords: new TaskHistoryRepository(database),
+    historyRecords: histories,
+    reportRecords: histories,
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),
     notifications: hostNotifications(),

@@ -1,4 +1,4 @@
-import type { NewTaskHistory, StoredTask, TaskHistory } from "../../foundation/records";
+import type { NewTaskHistory, RunCorrection, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import type { SoundPlayer } from "../../timers/alerts";
@@ -43,6 +43,24 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
   const runs: TaskHistory[] = [];
   const notified: [string, string][] = [];
   const player = audioLikePlayer();
+  const historyRecords = {
+    getToday: () => Promise.resolve([...runs]),
+    insert: (run: NewTaskHistory) => {
+      const row: TaskHistory = {
+        id: `run-${String(runs.length + 1)}`,
+        task_id: run.taskId ?? null,
+        status: run.status,
+        target_time: run.targetTime,
+        elapsed_time: run.elapsedTime,
+        title_snapshot: run.titleSnapshot ?? "",
+        ancestor_titles_snapshot: JSON.stringify(run.ancestorTitlesSnapshot ?? []),
+        created_at: run.endedAt ?? STAMP,
+        updated_at: STAMP,
+      };
+      runs.push(row);
+      return Promise.resolve(row);
+    },
+  };
   const dependencies: StoreDependencies = {
     preferences: () => preferences,
     taskRecords: {
@@ -61,23 +79,22 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
         return Promise.resolve();
       },
     },
-    historyRecords: {
-      getToday: () => Promise.resolve([...runs]),
-      insert: (run: NewTaskHistory) => {
-        const row: TaskHistory = {
-          id: `run-${String(runs.length + 1)}`,
-          task_id: run.taskId ?? null,
-          status: run.status,
-          target_time: run.targetTime,
-          elapsed_time: run.elapsedTime,
-          title_snapshot: run.titleSnapshot ?? "",
-          ancestor_titles_snapshot: JSON.stringify(run.ancestorTitlesSnapshot ?? []),
-          created_at: STAMP,
-          updated_at: STAMP,
-        };
-        runs.push(row);
-        return Promise.resolve(row);
+    historyRecords,
+    reportRecords: {
+      getBetween: (from: string, to: string) =>
+        Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
+      correct: (id: string, correction: RunCorrection) => {
+        const at = runs.findIndex((run) => run.id === id);
+        const run = runs[at];
+        if (run) runs[at] = { ...run, status: correction.status, elapsed_time: correction.elapsedTime };
+        return Promise.resolve();
       },
+      remove: (id: string) => {
+        const at = runs.findIndex((run) => run.id === id);
+        if (at >= 0) runs.splice(at, 1);
+        return Promise.resolve();
+      },
+      insert: (run: NewTaskHistory) => historyRecords.insert(run),
     },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),

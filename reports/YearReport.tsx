@@ -1,0 +1,69 @@
+import type { TaskHistory } from "../foundation/records";
+import { formatSpan } from "./formatSpan";
+import type { Period } from "./periods";
+import { summarize } from "./summary";
+import { Totals } from "./Totals";
+import { shadeLevel, yearCells } from "./yearGrid";
+
+const SHADES = [
+  "bg-gray-300 dark:bg-gray-700",
+  "bg-task-timer/25",
+  "bg-task-timer/50",
+  "bg-task-timer/75",
+  "bg-task-timer",
+];
+const CELL = 13;
+const GAP = 3;
+
+const noTasks = { pathOf: () => undefined };
+
+// A year as one cell per day shaded by focused time; hovering names the day and its time, a
+// click opens the day.
+export function YearReport({
+  period,
+  runs,
+  onOpenDay,
+}: {
+  period: Period;
+  runs: readonly TaskHistory[];
+  onOpenDay: (day: string) => void;
+}) {
+  const summary = summarize(runs, noTasks);
+  const cells = yearCells(period);
+  const months = cells.filter((cell) => cell.day.endsWith("-01"));
+  return (
+    <div className="flex flex-col gap-5">
+      <Totals totals={summary.total} />
+      <div className="overflow-x-auto rounded-xl bg-gray-100 p-4 transition-colors dark:bg-gray-900">
+        <div className="relative h-4 text-[10px] text-gray-500 dark:text-gray-400">
+          {months.map((cell) => (
+            <span key={cell.day} className="absolute" style={{ left: cell.column * (CELL + GAP) }}>
+              {`${String(Number(cell.day.slice(5, 7)))}月`}
+            </span>
+          ))}
+        </div>
+        <div className="relative" style={{ height: 7 * (CELL + GAP) }} data-testid="history-year">
+          {cells.map((cell) => {
+            const focused = summary.days.get(cell.day)?.focused ?? 0;
+            const tip = `${cell.day} ${formatSpan(focused)}`;
+            return (
+              <div
+                key={cell.day}
+                role="img"
+                aria-label={tip}
+                title={tip}
+                data-day={cell.day}
+                data-level={shadeLevel(focused)}
+                className={`absolute cursor-pointer rounded-sm hover:outline-2 hover:outline-gray-500 ${SHADES[shadeLevel(focused)] ?? ""}`}
+                style={{ left: cell.column * (CELL + GAP), top: cell.row * (CELL + GAP), width: CELL, height: CELL }}
+                onClick={() => {
+                  onOpenDay(cell.day);
+                }}
+              />
+            );
+          })}
+        </div>
+      </div>
+    </div>
+  );
+}
