@@ -46,3 +46,12 @@ export interface RunCorrection {
   status: HistoryStatus;
   elapsedTime: number;
 }
+
+/** A `tasks` row exactly as the table holds it, `today` as 0 or 1. */
+export type TaskRow = Omit<StoredTask, "today"> & { readonly today: number };
+
+/** Every row of the two tables, as a full export carries them and an import writes them back. */
+export interface StoredRows {
+  tasks: TaskRow[];
+  task_histories: TaskHistory[];
+}

@@ -8,6 +8,7 @@
 #include "host/app/build_flavour.h"
 #include "host/app/single_instance.h"
 #include "host/app/window_services.h"
+#include "host/desktop/file_chooser.h"
 #include "host/desktop/link_opener.h"
 #include "host/desktop/notifications.h"
 #include "host/platform/main_thread.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   app::WindowServices windowServices;
+  window::MainWindow* shown = nullptr;
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
   try {
@@ -63,12 +65,12 @@ int main(int argc, char** argv) {
     desktop::registerNotifications(router, workers);
     storage::registerStorageService(router, storage);
     desktop::registerLinkOpener(router);
+    desktop::registerFileChooser(router, [&shown] { return shown ? shown->gtkWindow() : nullptr; });
     windowServices.registerOn(router);
   } catch (const bridge::DuplicateRoute& error) {
     fail(error.what());
   }
 
-  window::MainWindow* shown = nullptr;
   bridge::Dispatcher dispatcher(
       router, workers, [&mainThread](std::function<void()> task) { mainThread.post(std::move(task)); },
       [&shown](const std::string& channel, const bridge::Json& payload) {

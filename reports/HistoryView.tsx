@@ -3,6 +3,8 @@ import { type ComponentType, useEffect, useRef, useSyncExternalStore } from "rea
 import { ChevronGlyph, CrossGlyph } from "../foundation/glyphs";
 import type { TaskHistory } from "../foundation/records";
 import { DayReport } from "./DayReport";
+import { ExportBar } from "./ExportBar";
+import type { ExportStore } from "./export/exportStore";
 import { addDays, isDayKey, type Period, type PeriodKind } from "./periods";
 import type { ReportStore } from "./reportStore";
 import { SpanReport } from "./SpanReport";
@@ -37,6 +39,7 @@ function periodTitle(period: Period): string {
 
 export interface HistoryViewProps {
   reports: ReportStore;
+  exporter: ExportStore;
   tasks: TaskChoices;
   /** Draws one day's runs as today's history draws them. */
   DaySquares: ComponentType<{ runs: readonly TaskHistory[] }>;
@@ -44,7 +47,7 @@ export interface HistoryViewProps {
 
 // Every recorded day over the window: one day with its runs and their corrections, a week or a
 // month as bars and shares, a year as a grid of days. Escape or the close button leaves it.
-export function HistoryView({ reports, tasks, DaySquares }: HistoryViewProps) {
+export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryViewProps) {
   const state = useSyncExternalStore(reports.subscribe, reports.getState);
   const dialog = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -147,6 +150,7 @@ export function HistoryView({ reports, tasks, DaySquares }: HistoryViewProps) {
             <YearReport period={period} runs={runs} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
         </div>
+        <ExportBar exporter={exporter} />
       </div>
     </div>
   );

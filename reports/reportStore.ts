@@ -29,6 +29,8 @@ export interface ReportStore {
   /** The span of the kind that holds `day`; without one, today if it is in the span shown now, else that span's first day. */
   show: (kind: PeriodKind, day?: string) => void;
   step: (direction: -1 | 1) => void;
+  /** Reads the span shown again, after the runs changed elsewhere. */
+  reload: () => void;
   correct: (id: string, correction: RunCorrection) => Promise<void>;
   remove: (id: string) => Promise<void>;
   add: (run: NewTaskHistory) => Promise<void>;
@@ -97,6 +99,9 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
     },
     step(direction) {
       showPeriod(shiftPeriod(store.getState().period, direction));
+    },
+    reload() {
+      if (store.getState().isOpen) void read(store.getState().period);
     },
     correct: (id, correction) => write(() => records.correct(id, correction)),
     remove: (id) => write(() => records.remove(id)),

@@ -18,6 +18,7 @@ export function App({ stores }: { stores: Stores }) {
     historyStore,
     pomodoroStore,
     reportStore,
+    exportStore,
     reportTasks,
     settingsDialogStore,
     settingsStore,
@@ -50,7 +51,7 @@ export function App({ stores }: { stores: Stores }) {
         </Panel>
       </div>
       {/* above the columns: the history view, the settings dialog, then the update notice */}
-      <HistoryView reports={reportStore} tasks={reportTasks} DaySquares={RunSquares} />
+      <HistoryView reports={reportStore} exporter={exportStore} tasks={reportTasks} DaySquares={RunSquares} />
       <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
       <UpdateNotice
         updater={updaterStore}

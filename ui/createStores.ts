@@ -1,5 +1,6 @@
 import { systemClock } from "../foundation/clock";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import { type ArchiveRecords, createExportStore, type ExportStore, type FileChooser } from "../reports/export/exportStore";
 import { createReportStore, type ReportRecords, type ReportStore } from "../reports/reportStore";
 import type { TaskChoices } from "../reports/taskChoices";
 import type { TaskRecords } from "../tasks/taskRecords";
@@ -22,6 +23,9 @@ export interface StoreDependencies {
   historyRecords: HistoryRecords;
   /** The same runs for the history view: read by time span and corrected. */
   reportRecords: ReportRecords;
+  /** Every task and run at once, for a full export and an import. */
+  archiveRecords: ArchiveRecords;
+  files: FileChooser;
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
@@ -39,6 +43,7 @@ export interface Stores {
   settingsDialogStore: SettingsDialogStore;
   updaterStore: UpdaterStore;
   reportStore: ReportStore;
+  exportStore: ExportStore;
   /** The task list as the history view names and offers its tasks. */
   reportTasks: TaskChoices;
 }
@@ -85,6 +90,22 @@ export function createStores(dependencies: StoreDependencies): Stores {
       console.error("Failed to read today's history:", error);
     }),
   });
+  const tasksForReports = reportTasks(() => taskStore.getState().taskList);
+  const exportStore = createExportStore({
+    records: dependencies.archiveRecords,
+    files: dependencies.files,
+    tasks: tasksForReports,
+    clock: systemClock,
+    onImported: () => {
+      void taskStore.fetchAll().catch((error: unknown) => {
+        console.error("Failed to read the tasks:", error);
+      });
+      void historyStore.fetchToday().catch((error: unknown) => {
+        console.error("Failed to read today's history:", error);
+      });
+      reportStore.reload();
+    },
+  });
   return {
     settingsStore,
     alerts,
@@ -95,6 +116,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     settingsDialogStore,
     updaterStore,
     reportStore,
-    reportTasks: reportTasks(() => taskStore.getState().taskList),
+    exportStore,
+    reportTasks: tasksForReports,
   };
 }

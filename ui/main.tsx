@@ -1,7 +1,9 @@
 import "./index.css";
 
 import { webPreferenceStorage } from "../foundation/preferenceStorage";
+import { openText, saveTextAs } from "../host/files";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
+import { ArchiveRepository } from "../storage/archiveRepository";
 import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { TaskRepository } from "../storage/taskRepository";
@@ -19,6 +21,8 @@ if (root) {
     taskRecords: new TaskRepository(database),
     historyRecords: histories,
     reportRecords: histories,
+    archiveRecords: new ArchiveRepository(database),
+    files: { saveTextAs, openText },
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),
     notifications: hostNotifications(),

@@ -7,6 +7,7 @@ import path from "node:path";
 import type { WebDriver, WebElement } from "selenium-webdriver";
 import { build } from "vite";
 
+import type { ReportStore } from "../../reports/reportStore";
 import type { TaskStore } from "../../tasks/taskStore";
 import type { HistoryStore } from "../../timers/historyStore";
 import type { PomodoroStore } from "../../timers/pomodoroStore";
@@ -23,6 +24,7 @@ export interface PageStores {
   taskTimerStore: TaskTimerStore;
   pomodoroStore: PomodoroStore;
   updaterStore: UpdaterStore;
+  reportStore: ReportStore;
 }
 
 /** What a function run in the page is handed before its own arguments. */

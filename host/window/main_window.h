@@ -32,6 +32,8 @@ class MainWindow {
   void holdCloseRequests(bool hold);
   void destroy();
   void deliverEvent(const std::string& channel, const bridge::Json& payload);
+  // The window dialogs stand over; null once it is gone.
+  GtkWindow* gtkWindow() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
 
  private:
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, MainWindow* self);

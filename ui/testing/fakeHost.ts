@@ -1,4 +1,4 @@
-import type { NewTaskHistory, RunCorrection, StoredTask, TaskHistory } from "../../foundation/records";
+import type { NewTaskHistory, RunCorrection, StoredRows, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import type { SoundPlayer } from "../../timers/alerts";
@@ -96,6 +96,21 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       },
       insert: (run: NewTaskHistory) => historyRecords.insert(run),
     },
+    archiveRecords: {
+      readAll: () =>
+        Promise.resolve({
+          tasks: [...tasks.values()].map((task) => ({ ...task, today: task.today ? 1 : 0 })),
+          task_histories: [...runs],
+        }),
+      replaceAll: (rows: StoredRows) => {
+        tasks.clear();
+        for (const task of rows.tasks) tasks.set(task.id, { ...task, today: task.today === 1 });
+        runs.splice(0, runs.length, ...rows.task_histories);
+        return Promise.resolve();
+      },
+    },
+    // The user cancels every chooser unless a test answers otherwise.
+    files: { saveTextAs: () => Promise.resolve(null), openText: () => Promise.resolve(null) },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),
       onCloseRequested: () => Promise.resolve(),
