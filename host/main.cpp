@@ -1,4 +1,8 @@
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <utility>
 #include <cstdlib>
 
 #include <gtk/gtk.h>
@@ -14,6 +18,9 @@
 #include "host/platform/main_thread.h"
 #include "host/resources/embedded_table.h"
 #include "host/window/main_window.h"
+#include "storage/backups/backup_service.h"
+#include "storage/config_folder.h"
+#include "storage/database_name.h"
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/storage_service.h"
@@ -24,6 +31,20 @@ namespace {
 
 constexpr int kRunFailed = 101;
 constexpr std::size_t kMaxWorkers = 32;
+// The first look for a day without a backup waits until start-up is over; the next ones are
+// frequent enough that a new day (or a machine resumed on one) is backed up within a minute.
+constexpr std::chrono::seconds kFirstBackupCheck{10};
+constexpr std::chrono::seconds kBackupCheckPeriod{30};
+
+// Where the database file is and where its backups go, from the environment as the storage
+// service finds it; nothing when either folder cannot be found.
+std::optional<std::pair<std::filesystem::path, std::filesystem::path>> backupPlaces() {
+  auto config = nubo::storage::userConfigFolder();
+  auto file = nubo::storage::databaseFilePart(nubo::storage::kAppDatabase);
+  auto folder = nubo::storage::backups::backupFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!config || !file || !folder) return std::nullopt;
+  return std::pair{*config / *file, *folder};
+}
 
 [[noreturn]] void fail(const char* why) {
   std::fprintf(stderr, "error while running the Nubo application: %s\n", why);
@@ -57,6 +78,9 @@ int main(int argc, char** argv) {
   update::Updater updater(app::updaterConfig(), [&storage] { endProcess(storage); });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   app::WindowServices windowServices;
+  const auto places = backupPlaces();
+  std::optional<storage::backups::BackupService> backups;
+  if (places) backups.emplace(places->first, places->second);
   window::MainWindow* shown = nullptr;
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
@@ -64,6 +88,7 @@ int main(int argc, char** argv) {
     update::registerUpdater(router, updater);
     desktop::registerNotifications(router, workers);
     storage::registerStorageService(router, storage);
+    if (backups) storage::backups::registerBackupService(router, *backups);
     desktop::registerLinkOpener(router);
     desktop::registerFileChooser(router, [&shown] { return shown ? shown->gtkWindow() : nullptr; });
     windowServices.registerOn(router);
@@ -80,6 +105,7 @@ int main(int argc, char** argv) {
   shown = &mainWindow;
   windowServices.attach(&mainWindow);
   mainWindow.onDestroyed([] { gtk_main_quit(); });
+  if (backups) backups->runDaily(kFirstBackupCheck, kBackupCheckPeriod);
   gtk_main();
   endProcess(storage);
 }

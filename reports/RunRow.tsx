@@ -2,7 +2,7 @@ import { useState } from "react";
 
 import type { RunCorrection, TaskHistory } from "../foundation/records";
 import { field, plainButton } from "./fieldLook";
-import { runPath, type TaskPaths } from "./runPath";
+import { runTitles, type TaskPaths } from "./runPath";
 import { isHistoryStatus, STATUS_LABELS } from "./statusLabels";
 
 function localTime(timestamp: string): string {
@@ -30,10 +30,11 @@ export function RunRow({
   const minutesValue = Number(minutes);
   const valid = minutes.trim() !== "" && Number.isFinite(minutesValue) && minutesValue >= 0;
   const changed = status !== run.status || minutes !== storedMinutes;
+  const { title, ancestors } = runTitles(run, tasks);
   return (
     <li className="flex items-center gap-2 rounded-lg bg-gray-100 px-3 py-1.5 text-sm transition-colors dark:bg-gray-900" data-testid="history-run" data-run-id={run.id}>
       <span className="w-12 shrink-0 text-gray-500 tabular-nums dark:text-gray-400">{localTime(run.created_at)}</span>
-      <span className="min-w-0 flex-1 truncate">{runPath(run, tasks).join(" / ")}</span>
+      <span className="min-w-0 flex-1 truncate">{[...ancestors, title].join(" / ")}</span>
       <select
         aria-label="結果"
         value={status}

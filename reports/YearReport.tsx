@@ -12,9 +12,6 @@ const SHADES = [
   "bg-task-timer/75",
   "bg-task-timer",
 ];
-const CELL = 13;
-const GAP = 3;
-
 const noTasks = { pathOf: () => undefined };
 
 // A year as one cell per day shaded by focused time; hovering names the day and its time, a
@@ -31,18 +28,24 @@ export function YearReport({
   const summary = summarize(runs, noTasks);
   const cells = yearCells(period);
   const months = cells.filter((cell) => cell.day.endsWith("-01"));
+  const columns = (cells.at(-1)?.column ?? 0) + 1;
   return (
     <div className="flex flex-col gap-5">
       <Totals totals={summary.total} />
-      <div className="overflow-x-auto rounded-xl bg-gray-100 p-4 transition-colors dark:bg-gray-900">
+      <div className="rounded-xl bg-gray-100 p-4 transition-colors dark:bg-gray-900">
         <div className="relative h-4 text-[10px] text-gray-500 dark:text-gray-400">
           {months.map((cell) => (
-            <span key={cell.day} className="absolute" style={{ left: cell.column * (CELL + GAP) }}>
+            <span key={cell.day} className="absolute" style={{ left: `${String((cell.column / columns) * 100)}%` }}>
               {`${String(Number(cell.day.slice(5, 7)))}月`}
             </span>
           ))}
         </div>
-        <div className="relative" style={{ height: 7 * (CELL + GAP) }} data-testid="history-year">
+        {/* The grid takes the width there is: a column per week, a row per weekday. */}
+        <div
+          className="grid gap-[2px]"
+          style={{ gridTemplateColumns: `repeat(${String(columns)}, minmax(0, 1fr))` }}
+          data-testid="history-year"
+        >
           {cells.map((cell) => {
             const focused = summary.days.get(cell.day)?.focused ?? 0;
             const tip = `${cell.day} ${formatSpan(focused)}`;
@@ -54,8 +57,8 @@ export function YearReport({
                 title={tip}
                 data-day={cell.day}
                 data-level={shadeLevel(focused)}
-                className={`absolute cursor-pointer rounded-sm hover:outline-2 hover:outline-gray-500 ${SHADES[shadeLevel(focused)] ?? ""}`}
-                style={{ left: cell.column * (CELL + GAP), top: cell.row * (CELL + GAP), width: CELL, height: CELL }}
+                className={`aspect-square cursor-pointer rounded-sm hover:outline-2 hover:outline-gray-500 ${SHADES[shadeLevel(focused)] ?? ""}`}
+                style={{ gridColumn: cell.column + 1, gridRow: cell.row + 1 }}
                 onClick={() => {
                   onOpenDay(cell.day);
                 }}

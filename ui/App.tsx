@@ -19,6 +19,7 @@ export function App({ stores }: { stores: Stores }) {
     pomodoroStore,
     reportStore,
     exportStore,
+    backupHost,
     reportTasks,
     settingsDialogStore,
     settingsStore,
@@ -52,7 +53,12 @@ export function App({ stores }: { stores: Stores }) {
       </div>
       {/* above the columns: the history view, the settings dialog, then the update notice */}
       <HistoryView reports={reportStore} exporter={exportStore} tasks={reportTasks} DaySquares={RunSquares} />
-      <SettingsDialog dialog={settingsDialogStore} settings={settingsStore} playSound={alerts.playNotificationSound} />
+      <SettingsDialog
+        dialog={settingsDialogStore}
+        settings={settingsStore}
+        playSound={alerts.playNotificationSound}
+        backups={backupHost}
+      />
       <UpdateNotice
         updater={updaterStore}
         showReleaseNotes={() => {

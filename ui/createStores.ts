@@ -12,6 +12,7 @@ import { createTaskTimerStore, type TaskTimerStore } from "../timers/taskTimerSt
 import type { UpdaterHost } from "../update/updaterHost";
 import { createUpdaterStore, type UpdaterStore } from "../update/updaterStore";
 import { reportTasks } from "./reportTasks";
+import type { BackupHost } from "./settings/BackupSection";
 import { createSettingsDialogStore, type SettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore, type SettingsStore } from "./settingsStore";
 
@@ -26,6 +27,7 @@ export interface StoreDependencies {
   /** Every task and run at once, for a full export and an import. */
   archiveRecords: ArchiveRecords;
   files: FileChooser;
+  backups: Pick<BackupHost, "list" | "restore">;
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
@@ -44,6 +46,8 @@ export interface Stores {
   updaterStore: UpdaterStore;
   reportStore: ReportStore;
   exportStore: ExportStore;
+  /** The backups for the settings dialog, reading tasks and runs again after a restore. */
+  backupHost: BackupHost;
   /** The task list as the history view names and offers its tasks. */
   reportTasks: TaskChoices;
 }
@@ -91,20 +95,22 @@ export function createStores(dependencies: StoreDependencies): Stores {
     }),
   });
   const tasksForReports = reportTasks(() => taskStore.getState().taskList);
+  // After the database was replaced under them, every view that shows tasks or runs reads again.
+  const readEverythingAgain = () => {
+    void taskStore.fetchAll().catch((error: unknown) => {
+      console.error("Failed to read the tasks:", error);
+    });
+    void historyStore.fetchToday().catch((error: unknown) => {
+      console.error("Failed to read today's history:", error);
+    });
+    reportStore.reload();
+  };
   const exportStore = createExportStore({
     records: dependencies.archiveRecords,
     files: dependencies.files,
     tasks: tasksForReports,
     clock: systemClock,
-    onImported: () => {
-      void taskStore.fetchAll().catch((error: unknown) => {
-        console.error("Failed to read the tasks:", error);
-      });
-      void historyStore.fetchToday().catch((error: unknown) => {
-        console.error("Failed to read today's history:", error);
-      });
-      reportStore.reload();
-    },
+    onImported: readEverythingAgain,
   });
   return {
     settingsStore,
@@ -117,6 +123,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     updaterStore,
     reportStore,
     exportStore,
+    backupHost: { ...dependencies.backups, onRestored: readEverythingAgain },
     reportTasks: tasksForReports,
   };
 }

@@ -4,6 +4,7 @@ import { CrossGlyph } from "../../foundation/glyphs";
 import { ReleaseNotes } from "../../update/ReleaseNotes";
 import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
+import { type BackupHost, BackupSection } from "./BackupSection";
 import { DialogSection } from "./DialogSection";
 import { DURATION_RANGES } from "./durationStep";
 import { DurationStepper } from "./DurationStepper";
@@ -18,10 +19,12 @@ export function SettingsDialog({
   dialog,
   settings,
   playSound,
+  backups,
 }: {
   dialog: SettingsDialogStore;
   settings: SettingsStore;
   playSound: () => void;
+  backups: BackupHost;
 }) {
   const { isOpen } = useSyncExternalStore(dialog.subscribe, dialog.getState);
   const state = useSyncExternalStore(settings.subscribe, settings.getState);
@@ -81,6 +84,9 @@ export function SettingsDialog({
           </DialogSection>
           <DialogSection dialog={dialog} heading="ポモドーロタイマー">
             <PomodoroSteppers settings={settings} state={state} />
+          </DialogSection>
+          <DialogSection dialog={dialog} heading="バックアップ">
+            <BackupSection backups={backups} />
           </DialogSection>
           <DialogSection dialog={dialog} targetName="releaseNote">
             <ReleaseNotes />
