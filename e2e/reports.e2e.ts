@@ -1,3 +1,6 @@
+import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
+
 import { afterEach, describe, expect, it } from "vitest";
 
 import { By, Key } from "selenium-webdriver";
@@ -5,6 +8,7 @@ import { By, Key } from "selenium-webdriver";
 import { localDateKey } from "../foundation/clock";
 import { addDays, localDayStart, periodContaining, periodDays } from "../reports/periods";
 import { launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { xdotool } from "./harness/display";
 import { button } from "./harness/controls";
 import { type SeededRun, seedRuns, waitForReport } from "./harness/historyView";
 import { select } from "./harness/hostCalls";
@@ -148,5 +152,64 @@ describe("the history view in the window", () => {
         created_at: new Date(localDayStart(yesterday) + 13.5 * HOUR - 5 * 60_000).toISOString(),
       },
     ]);
+  });
+
+  // The chooser is GTK's own dialog here (no portal runs on the test display): typed into as a
+  // person would, a path in its name field and Enter.
+  async function answerChooser(title: string, file: string) {
+    const window = await waitFor(`the ${title} dialog`, () => {
+      try {
+        return xdotool(["search", "--onlyvisible", "--name", `^${title}$`]).trim().split("\n")[0] || undefined;
+      } catch {
+        return undefined;
+      }
+    });
+    xdotool(["windowfocus", "--sync", window]);
+    xdotool(["key", "--window", window, "ctrl+a"]);
+    xdotool(["type", "--window", window, "--delay", "20", file]);
+    xdotool(["key", "--window", window, "Return"]);
+  }
+
+  it("exports the runs as CSV and everything as JSON where the chooser says, and the JSON imports into a fresh database", { timeout: 120_000 }, async () => {
+    const app = await launchApp();
+    await waitForTaskList(app);
+    const endedAt = new Date(localDayStart(localDateKey(Date.now())) + 9.5 * HOUR).toISOString();
+    await seedRuns(app, [
+      { id: "quoted", status: "done", elapsed: 1500, title: '見積もり, "第2版"\n改行 🍅', ancestors: ["営業", "A社"], endedAt },
+      { id: "pomodoro", status: "pomodoro_work", elapsed: 1499.5, title: "ポモドーロ作業 #1", endedAt },
+    ]);
+    await openHistoryView(app);
+
+    const csvFile = path.join(app.folders.root, "runs.csv");
+    await (await button(app.driver, "CSVで書き出す")).click();
+    await answerChooser("書き出し", csvFile);
+    await waitFor("the CSV file", () => (existsSync(csvFile) ? true : undefined));
+    const bytes = readFileSync(csvFile);
+    expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
+    expect(text).toContain('"見積もり, ""第2版""\n改行 🍅",営業 / A社\r\n');
+    expect(text.split("\r\n")[0]).toBe("日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層");
+    expect(await app.driver.findElement(By.css('[data-testid="history-export-outcome"]')).getText()).toBe("書き出しました");
+
+    const jsonFile = path.join(app.folders.root, "nubo.json");
+    await (await button(app.driver, "JSONで書き出す")).click();
+    await answerChooser("書き出し", jsonFile);
+    await waitFor("the JSON file", () => (existsSync(jsonFile) ? true : undefined));
+    const everything = "SELECT * FROM tasks ORDER BY id";
+    const allRuns = "SELECT * FROM task_histories ORDER BY id";
+    const rows = { tasks: await select(app.driver, everything), runs: await select(app.driver, allRuns) };
+
+    const fresh = await launchApp();
+    await waitForTaskList(fresh);
+    await openHistoryView(fresh);
+    await (await button(fresh.driver, "JSONを読み込む")).click();
+    await (await button(fresh.driver, "ファイルを選ぶ")).click();
+    await answerChooser("読み込み", jsonFile);
+    await waitFor("the import", async () =>
+      (await fresh.driver.findElements(By.xpath("//*[@data-testid='history-export-outcome' and normalize-space()='読み込みました']"))).length > 0
+        ? true
+        : undefined,
+    );
+    expect({ tasks: await select(fresh.driver, everything), runs: await select(fresh.driver, allRuns) }).toEqual(rows);
   });
 });
