@@ -1,7 +1,6 @@
-import type { TaskHistory } from "../foundation/records";
 import { formatSpan } from "./formatSpan";
 import type { Period } from "./periods";
-import { summarize } from "./summary";
+import { dailyTotals, type RunTiming } from "./summary";
 import { Totals } from "./Totals";
 import { shadeLevel, yearCells } from "./yearGrid";
 
@@ -12,8 +11,6 @@ const SHADES = [
   "bg-task-timer/75",
   "bg-task-timer",
 ];
-const noTasks = { pathOf: () => undefined };
-
 // A year as one cell per day shaded by focused time; hovering names the day and its time, a
 // click opens the day.
 export function YearReport({
@@ -22,10 +19,10 @@ export function YearReport({
   onOpenDay,
 }: {
   period: Period;
-  runs: readonly TaskHistory[];
+  runs: readonly RunTiming[];
   onOpenDay: (day: string) => void;
 }) {
-  const summary = summarize(runs, noTasks);
+  const summary = dailyTotals(runs);
   const cells = yearCells(period);
   const months = cells.filter((cell) => cell.day.endsWith("-01"));
   const columns = (cells.at(-1)?.column ?? 0) + 1;

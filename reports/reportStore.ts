@@ -2,10 +2,13 @@ import { type Clock, localDateKey } from "../foundation/clock";
 import type { NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
 import { createStore, type Listener } from "../foundation/store";
 import { type Period, type PeriodKind, periodContaining, shiftPeriod, storedBounds } from "./periods";
+import type { RunTiming } from "./summary";
 
 /** Where the reports read the recorded runs and write their corrections, one statement each. */
 export interface ReportRecords {
   getBetween: (from: string, to: string) => Promise<TaskHistory[]>;
+  /** The same runs with only what daily totals need: a year holds too many runs to carry whole. */
+  getTimingsBetween: (from: string, to: string) => Promise<RunTiming[]>;
   correct: (id: string, correction: RunCorrection) => Promise<void>;
   remove: (id: string) => Promise<void>;
   insert: (run: NewTaskHistory) => Promise<TaskHistory | undefined>;
@@ -14,8 +17,10 @@ export interface ReportRecords {
 export interface ReportState {
   isOpen: boolean;
   period: Period;
-  /** The runs of `shown`, oldest first. */
+  /** The runs of `shown`, oldest first; none for a year, which reads only `timings`. */
   runs: readonly TaskHistory[];
+  /** What the daily totals of `shown` need of its runs. */
+  timings: readonly RunTiming[];
   /** The span `runs` belong to; null until the first read has answered. */
   shown: Period | null;
 }
@@ -49,6 +54,7 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
     isOpen: false,
     period: periodContaining("day", today()),
     runs: [],
+    timings: [],
     shown: null,
   });
   // Only the newest read lands: stepping quickly through weeks never shows an older answer last.
@@ -59,8 +65,13 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
     const mine = reading;
     const { from, to } = storedBounds(period);
     try {
-      const runs = await records.getBetween(from, to);
-      if (mine === reading) store.setState({ runs, shown: period });
+      if (period.kind === "year") {
+        const timings = await records.getTimingsBetween(from, to);
+        if (mine === reading) store.setState({ runs: [], timings, shown: period });
+      } else {
+        const runs = await records.getBetween(from, to);
+        if (mine === reading) store.setState({ runs, timings: runs, shown: period });
+      }
     } catch (error) {
       console.error("Failed to read the history:", error);
     }

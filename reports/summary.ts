@@ -10,6 +10,9 @@ export interface DayTotals {
   done: number;
 }
 
+/** What the daily totals need of a run. */
+export type RunTiming = Pick<TaskHistory, "status" | "elapsed_time" | "created_at">;
+
 export interface Share {
   readonly key: string;
   readonly path: readonly string[];
@@ -35,7 +38,7 @@ function emptyTotals(): DayTotals {
   return { focused: 0, pomodoroWork: 0, done: 0 };
 }
 
-function addRun(totals: DayTotals, run: TaskHistory) {
+function addRun(totals: DayTotals, run: RunTiming) {
   if (run.status !== "pomodoro_break") totals.focused += run.elapsed_time;
   if (run.status === "pomodoro_work") totals.pomodoroWork += 1;
   if (run.status === "done") totals.done += 1;
@@ -51,11 +54,10 @@ function longestFirst(shares: Map<string, Share>): Share[] {
   return [...shares.values()].sort((a, b) => b.seconds - a.seconds || a.key.localeCompare(b.key));
 }
 
-export function summarize(runs: readonly TaskHistory[], tasks: TaskPaths): Summary {
+/** The totals of each local day that has runs, and of all of them. */
+export function dailyTotals(runs: readonly RunTiming[]): Pick<Summary, "days" | "total"> {
   const days = new Map<string, DayTotals>();
   const total = emptyTotals();
-  const perTask = new Map<string, Share>();
-  const perBranch = new Map<string, Share>();
   for (const run of runs) {
     const day = runDay(run);
     let totals = days.get(day);
@@ -65,6 +67,14 @@ export function summarize(runs: readonly TaskHistory[], tasks: TaskPaths): Summa
     }
     addRun(totals, run);
     addRun(total, run);
+  }
+  return { days, total };
+}
+
+export function summarize(runs: readonly TaskHistory[], tasks: TaskPaths): Summary {
+  const perTask = new Map<string, Share>();
+  const perBranch = new Map<string, Share>();
+  for (const run of runs) {
     if (run.status === "pomodoro_break") continue;
     const path = runPath(run, tasks);
     // A task of the list keeps one line however it was renamed; titles stand for the rest.
@@ -73,5 +83,5 @@ export function summarize(runs: readonly TaskHistory[], tasks: TaskPaths): Summa
     const branch = path.slice(0, 1);
     addShare(perBranch, JSON.stringify(branch), branch, run.elapsed_time);
   }
-  return { days, total, perTask: longestFirst(perTask), perBranch: longestFirst(perBranch) };
+  return { ...dailyTotals(runs), perTask: longestFirst(perTask), perBranch: longestFirst(perBranch) };
 }

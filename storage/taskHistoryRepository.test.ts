@@ -88,6 +88,10 @@ describe("TaskHistoryRepository", () => {
       const { histories } = seeded();
       const runs = await histories.getBetween("2026-06-01T00:00:00.000Z", "2026-06-02T00:00:00.000Z");
       expect(runs.map((run) => run.id)).toEqual(["first", "last"]);
+      expect(await histories.getTimingsBetween("2026-06-01T00:00:00.000Z", "2026-06-02T00:00:00.000Z")).toEqual([
+        { created_at: "2026-06-01T00:00:00.000Z", status: "done", elapsed_time: 600 },
+        { created_at: "2026-06-01T23:59:59.999Z", status: "done", elapsed_time: 600 },
+      ]);
     });
 
     it("changes status and elapsed time of one run and stamps it, deletes one run, adds a run at a past time", async () => {

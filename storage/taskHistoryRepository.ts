@@ -26,6 +26,18 @@ export class TaskHistoryRepository {
     return rows as unknown as TaskHistory[];
   }
 
+  /** Only the end time, status and elapsed time of the same runs. */
+  async getTimingsBetween(
+    from: string,
+    to: string,
+  ): Promise<Pick<TaskHistory, "created_at" | "status" | "elapsed_time">[]> {
+    const rows = await this._db.select(
+      "SELECT created_at, status, elapsed_time FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at",
+      [from, to],
+    );
+    return rows as unknown as Pick<TaskHistory, "created_at" | "status" | "elapsed_time">[];
+  }
+
   /** Changes a run's status and elapsed time in one statement. */
   async correct(id: string, correction: RunCorrection): Promise<void> {
     await this._db.execute(

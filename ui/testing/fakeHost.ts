@@ -83,6 +83,8 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
     reportRecords: {
       getBetween: (from: string, to: string) =>
         Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
+      getTimingsBetween: (from: string, to: string) =>
+        Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
       correct: (id: string, correction: RunCorrection) => {
         const at = runs.findIndex((run) => run.id === id);
         const run = runs[at];
