@@ -55,3 +55,17 @@ export interface StoredRows {
   tasks: TaskRow[];
   task_histories: TaskHistory[];
 }
+
+/** A span's totals of runs. */
+export interface DayTotals {
+  /** Seconds timed on tasks and in pomodoro work periods; breaks are not focused time. */
+  focused: number;
+  pomodoroWork: number;
+  /** Task timer runs that ended with the task done. */
+  done: number;
+}
+
+/** One local day's totals as the database sums them between the day's bounds. */
+export interface DayTotalsRow extends DayTotals {
+  day: string;
+}

@@ -54,7 +54,7 @@ export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryVie
     if (state.isOpen) dialog.current?.focus();
   }, [state.isOpen]);
   if (!state.isOpen) return null;
-  const { period, runs, timings, shown } = state;
+  const { period, runs, dayTotals, shown } = state;
   const ready = shown?.first === period.first && shown.kind === period.kind;
   return (
     <div data-testid="history-view-overlay" className="fixed inset-0 z-40 flex items-center justify-center bg-black/50">
@@ -147,7 +147,7 @@ export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryVie
             <SpanReport period={period} runs={runs} tasks={tasks} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
           {ready && period.kind === "year" && (
-            <YearReport period={period} runs={timings} onOpenDay={(day) => { reports.show("day", day); }} />
+            <YearReport period={period} dayTotals={dayTotals} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
         </div>
         <ExportBar exporter={exporter} />

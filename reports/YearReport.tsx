@@ -1,6 +1,6 @@
 import { formatSpan } from "./formatSpan";
 import type { Period } from "./periods";
-import { dailyTotals, type RunTiming } from "./summary";
+import { type DayTotalsRow, totalsOfDays } from "./summary";
 import { Totals } from "./Totals";
 import { shadeLevel, yearCells } from "./yearGrid";
 
@@ -15,14 +15,14 @@ const SHADES = [
 // click opens the day.
 export function YearReport({
   period,
-  runs,
+  dayTotals,
   onOpenDay,
 }: {
   period: Period;
-  runs: readonly RunTiming[];
+  dayTotals: readonly DayTotalsRow[];
   onOpenDay: (day: string) => void;
 }) {
-  const summary = dailyTotals(runs);
+  const summary = totalsOfDays(dayTotals);
   const cells = yearCells(period);
   const months = cells.filter((cell) => cell.day.endsWith("-01"));
   const columns = (cells.at(-1)?.column ?? 0) + 1;

@@ -19,7 +19,7 @@ function deferred<T>() {
 function records(overrides: Partial<ReportRecords> = {}): ReportRecords {
   return {
     getBetween: vi.fn(() => Promise.resolve([])),
-    getTimingsBetween: vi.fn(() => Promise.resolve([])),
+    getDayTotals: vi.fn(() => Promise.resolve([])),
     correct: vi.fn(() => Promise.resolve()),
     remove: vi.fn(() => Promise.resolve()),
     insert: vi.fn(() => Promise.resolve(undefined)),
@@ -44,16 +44,19 @@ describe("the history view's store", () => {
     // From a week without today, a day opens on the week's first day.
     reports.show("day");
     expect(reports.getState().period.first).toBe("2026-06-01");
-    // A year is read for its daily totals alone.
-    const timings = [{ created_at: "2026-01-05T00:00:00.000Z", status: "done" as const, elapsed_time: 60 }];
-    vi.mocked(source.getTimingsBetween).mockResolvedValueOnce(timings);
+    // A year is read as the totals of its local days, each between its own bounds.
+    const dayTotals = [{ day: "2026-01-05", focused: 60, pomodoroWork: 0, done: 1 }];
+    vi.mocked(source.getDayTotals).mockResolvedValueOnce(dayTotals);
     reports.show("year");
     await vi.waitFor(() => {
       expect(reports.getState().shown?.kind).toBe("year");
     });
-    expect(source.getTimingsBetween).toHaveBeenCalledWith("2025-12-31T15:00:00.000Z", "2026-12-31T15:00:00.000Z");
+    const days = vi.mocked(source.getDayTotals).mock.calls[0]?.[0] ?? [];
+    expect(days).toHaveLength(365);
+    expect(days[0]).toEqual({ day: "2026-01-01", from: "2025-12-31T15:00:00.000Z", to: "2026-01-01T15:00:00.000Z" });
+    expect(days.at(-1)).toEqual({ day: "2026-12-31", from: "2026-12-30T15:00:00.000Z", to: "2026-12-31T15:00:00.000Z" });
     expect(source.getBetween).toHaveBeenCalledTimes(4);
-    expect(reports.getState()).toMatchObject({ runs: [], timings });
+    expect(reports.getState()).toMatchObject({ runs: [], dayTotals });
   });
 
   it("shows the newest span's runs even when an older read answers last", async () => {

@@ -1,14 +1,24 @@
 import { type Clock, localDateKey } from "../foundation/clock";
 import type { NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
 import { createStore, type Listener } from "../foundation/store";
-import { type Period, type PeriodKind, periodContaining, shiftPeriod, storedBounds } from "./periods";
-import type { RunTiming } from "./summary";
+import { localDayStart, type Period, type PeriodKind, periodContaining, periodDays, shiftPeriod, storedBounds } from "./periods";
+import type { DayTotalsRow } from "./summary";
+
+/** A local day and its bounds as stored timestamps. */
+export interface DayBounds {
+  day: string;
+  from: string;
+  to: string;
+}
 
 /** Where the reports read the recorded runs and write their corrections, one statement each. */
 export interface ReportRecords {
   getBetween: (from: string, to: string) => Promise<TaskHistory[]>;
-  /** The same runs with only what daily totals need: a year holds too many runs to carry whole. */
-  getTimingsBetween: (from: string, to: string) => Promise<RunTiming[]>;
+  /**
+   * The totals of each day that has runs, summed by the database between the bounds given: a
+   * year holds too many runs to carry whole, and the bounds keep the days local.
+   */
+  getDayTotals: (days: readonly DayBounds[]) => Promise<DayTotalsRow[]>;
   correct: (id: string, correction: RunCorrection) => Promise<void>;
   remove: (id: string) => Promise<void>;
   insert: (run: NewTaskHistory) => Promise<TaskHistory | undefined>;
@@ -17,10 +27,10 @@ export interface ReportRecords {
 export interface ReportState {
   isOpen: boolean;
   period: Period;
-  /** The runs of `shown`, oldest first; none for a year, which reads only `timings`. */
+  /** The runs of `shown`, oldest first; none for a year, which reads only `dayTotals`. */
   runs: readonly TaskHistory[];
-  /** What the daily totals of `shown` need of its runs. */
-  timings: readonly RunTiming[];
+  /** For a year, the totals of its days that have runs. */
+  dayTotals: readonly DayTotalsRow[];
   /** The span `runs` belong to; null until the first read has answered. */
   shown: Period | null;
 }
@@ -48,13 +58,21 @@ export interface ReportStoreOptions {
   onCorrected: () => void;
 }
 
+function dayBounds(period: Period): DayBounds[] {
+  return periodDays(period).map((day, index, days) => ({
+    day,
+    from: new Date(localDayStart(day)).toISOString(),
+    to: new Date(localDayStart(days[index + 1] ?? period.end)).toISOString(),
+  }));
+}
+
 export function createReportStore({ records, clock, onCorrected }: ReportStoreOptions): ReportStore {
   const today = () => localDateKey(clock.now());
   const store = createStore<ReportState>({
     isOpen: false,
     period: periodContaining("day", today()),
     runs: [],
-    timings: [],
+    dayTotals: [],
     shown: null,
   });
   // Only the newest read lands: stepping quickly through weeks never shows an older answer last.
@@ -63,14 +81,14 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
   async function read(period: Period) {
     reading += 1;
     const mine = reading;
-    const { from, to } = storedBounds(period);
     try {
+      const { from, to } = storedBounds(period);
       if (period.kind === "year") {
-        const timings = await records.getTimingsBetween(from, to);
-        if (mine === reading) store.setState({ runs: [], timings, shown: period });
+        const dayTotals = await records.getDayTotals(dayBounds(period));
+        if (mine === reading) store.setState({ runs: [], dayTotals, shown: period });
       } else {
         const runs = await records.getBetween(from, to);
-        if (mine === reading) store.setState({ runs, timings: runs, shown: period });
+        if (mine === reading) store.setState({ runs, dayTotals: [], shown: period });
       }
     } catch (error) {
       console.error("Failed to read the history:", error);

@@ -1,17 +1,8 @@
 import { localDateKey } from "../foundation/clock";
-import type { TaskHistory } from "../foundation/records";
+import type { DayTotals, DayTotalsRow, TaskHistory } from "../foundation/records";
 import { runPath, type TaskPaths } from "./runPath";
 
-export interface DayTotals {
-  /** Seconds timed on tasks and in pomodoro work periods; breaks are not focused time. */
-  focused: number;
-  pomodoroWork: number;
-  /** Task timer runs that ended with the task done. */
-  done: number;
-}
-
-/** What the daily totals need of a run. */
-export type RunTiming = Pick<TaskHistory, "status" | "elapsed_time" | "created_at">;
+export type { DayTotals, DayTotalsRow };
 
 export interface Share {
   readonly key: string;
@@ -38,7 +29,7 @@ function emptyTotals(): DayTotals {
   return { focused: 0, pomodoroWork: 0, done: 0 };
 }
 
-function addRun(totals: DayTotals, run: RunTiming) {
+function addRun(totals: DayTotals, run: TaskHistory) {
   if (run.status !== "pomodoro_break") totals.focused += run.elapsed_time;
   if (run.status === "pomodoro_work") totals.pomodoroWork += 1;
   if (run.status === "done") totals.done += 1;
@@ -55,7 +46,7 @@ function longestFirst(shares: Map<string, Share>): Share[] {
 }
 
 /** The totals of each local day that has runs, and of all of them. */
-export function dailyTotals(runs: readonly RunTiming[]): Pick<Summary, "days" | "total"> {
+function dailyTotals(runs: readonly TaskHistory[]): Pick<Summary, "days" | "total"> {
   const days = new Map<string, DayTotals>();
   const total = emptyTotals();
   for (const run of runs) {
@@ -67,6 +58,19 @@ export function dailyTotals(runs: readonly RunTiming[]): Pick<Summary, "days" | 
     }
     addRun(totals, run);
     addRun(total, run);
+  }
+  return { days, total };
+}
+
+/** Summed days as a map by day, with their sum. */
+export function totalsOfDays(rows: readonly DayTotalsRow[]): Pick<Summary, "days" | "total"> {
+  const days = new Map<string, DayTotals>();
+  const total = emptyTotals();
+  for (const { day, ...totals } of rows) {
+    days.set(day, totals);
+    total.focused += totals.focused;
+    total.pomodoroWork += totals.pomodoroWork;
+    total.done += totals.done;
   }
   return { days, total };
 }

@@ -88,9 +88,23 @@ describe("TaskHistoryRepository", () => {
       const { histories } = seeded();
       const runs = await histories.getBetween("2026-06-01T00:00:00.000Z", "2026-06-02T00:00:00.000Z");
       expect(runs.map((run) => run.id)).toEqual(["first", "last"]);
-      expect(await histories.getTimingsBetween("2026-06-01T00:00:00.000Z", "2026-06-02T00:00:00.000Z")).toEqual([
-        { created_at: "2026-06-01T00:00:00.000Z", status: "done", elapsed_time: 600 },
-        { created_at: "2026-06-01T23:59:59.999Z", status: "done", elapsed_time: 600 },
+    });
+
+    it("sums each day between its own bounds, leaving out days without runs and breaks from focused time", async () => {
+      const { histories, raw } = seeded();
+      raw.exec(`INSERT INTO task_histories (id, status, target_time, elapsed_time, title_snapshot, created_at) VALUES
+        ('work', 'pomodoro_work', 1500, 1500, '', '2026-06-01T12:00:00.000Z'),
+        ('break', 'pomodoro_break', 300, 300, '', '2026-06-01T12:30:00.000Z'),
+        ('short', 'not_done', 60, 30.5, '', '2026-06-01T13:00:00.000Z')`);
+      // Days of 23 and 25 hours, as bounds computed for a zone with a change would give.
+      const totals = await histories.getDayTotals([
+        { day: "2026-05-31", from: "2026-05-31T01:00:00.000Z", to: "2026-06-01T00:00:00.000Z" },
+        { day: "2026-06-01", from: "2026-06-01T00:00:00.000Z", to: "2026-06-02T01:00:00.000Z" },
+        { day: "2026-06-02", from: "2026-06-02T01:00:00.000Z", to: "2026-06-03T00:00:00.000Z" },
+      ]);
+      expect(totals).toEqual([
+        { day: "2026-05-31", focused: 600, pomodoroWork: 0, done: 1 },
+        { day: "2026-06-01", focused: 600 + 600 + 600 + 1500 + 30.5, pomodoroWork: 1, done: 3 },
       ]);
     });
 

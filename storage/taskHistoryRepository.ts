@@ -1,6 +1,21 @@
-import type { NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
+import type { DayTotalsRow, NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
 import { randomUuid } from "../foundation/uuid";
 import type { Database, Row } from "./database";
+
+// Compared as texts: stored timestamps all have one form, so their order is time order and the
+// index on created_at serves the range.
+export const RUNS_BETWEEN_SQL =
+  "SELECT * FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at, id";
+
+// Per day of the JSON list $1 of {day, from, to}: one range scan of the created_at index each.
+export const DAY_TOTALS_SQL =
+  "SELECT d.value ->> 'day' AS day, " +
+  "total(CASE WHEN h.status <> 'pomodoro_break' THEN h.elapsed_time END) AS focused, " +
+  "count(CASE WHEN h.status = 'pomodoro_work' THEN 1 END) AS pomodoroWork, " +
+  "count(CASE WHEN h.status = 'done' THEN 1 END) AS done " +
+  "FROM json_each($1) AS d JOIN task_histories AS h " +
+  "ON h.created_at >= d.value ->> 'from' AND h.created_at < d.value ->> 'to' " +
+  "GROUP BY d.key ORDER BY d.key";
 
 export class TaskHistoryRepository {
   constructor(private readonly _db: Database) {}
@@ -17,25 +32,20 @@ export class TaskHistoryRepository {
 
   /** The runs that ended from `from` up to, not including, `to` (stored timestamps), oldest first. */
   async getBetween(from: string, to: string): Promise<TaskHistory[]> {
-    // Compared as texts: stored timestamps all have one form, so their order is time order and
-    // the index on created_at serves the range.
-    const rows = await this._db.select(
-      "SELECT * FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at, id",
-      [from, to],
-    );
+    const rows = await this._db.select(RUNS_BETWEEN_SQL, [from, to]);
     return rows as unknown as TaskHistory[];
   }
 
-  /** Only the end time, status and elapsed time of the same runs. */
-  async getTimingsBetween(
-    from: string,
-    to: string,
-  ): Promise<Pick<TaskHistory, "created_at" | "status" | "elapsed_time">[]> {
+  /**
+   * Per day of the list, the focused seconds (all but breaks), pomodoro work periods and runs
+   * ended done of the runs between its bounds; days without runs are left out.
+   */
+  async getDayTotals(days: readonly { day: string; from: string; to: string }[]): Promise<DayTotalsRow[]> {
     const rows = await this._db.select(
-      "SELECT created_at, status, elapsed_time FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at",
-      [from, to],
+      DAY_TOTALS_SQL,
+      [JSON.stringify(days)],
     );
-    return rows as unknown as Pick<TaskHistory, "created_at" | "status" | "elapsed_time">[];
+    return rows as unknown as DayTotalsRow[];
   }
 
   /** Changes a run's status and elapsed time in one statement. */

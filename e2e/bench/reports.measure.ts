@@ -8,7 +8,8 @@ import { afterEach, it } from "vitest";
 import { By } from "selenium-webdriver";
 
 import { localDateKey } from "../../foundation/clock";
-import { addDays, type PeriodKind, periodContaining, storedBounds } from "../../reports/periods";
+import { addDays, localDayStart, type PeriodKind, periodContaining, periodDays, storedBounds } from "../../reports/periods";
+import { DAY_TOTALS_SQL, RUNS_BETWEEN_SQL } from "../../storage/taskHistoryRepository";
 import { launchApp, quitLaunchedApps, type RunningApp } from "../harness/app";
 import { focusWindow, xdotool } from "../harness/display";
 import { displayEnvironment } from "../harness/environment";
@@ -83,24 +84,35 @@ async function openingTimes(app: RunningApp, kind: PeriodKind, days: string[]): 
   );
 }
 
-// The same spans' rows alone: the query, its rows crossing the bridge and read into objects.
-async function queryTimes(app: RunningApp, bounds: { from: string; to: string }[]): Promise<number[]> {
+// The query each view sends, alone: the statement, its rows crossing the bridge and read into
+// objects. A week or a month reads its runs; a year, the totals of its days.
+function viewQuery(kind: PeriodKind, day: string): { query: string; values: string[] } {
+  const period = periodContaining(kind, day);
+  if (kind !== "year") {
+    const { from, to } = storedBounds(period);
+    return { query: RUNS_BETWEEN_SQL, values: [from, to] };
+  }
+  const days = periodDays(period).map((first, index, all) => ({
+    day: first,
+    from: new Date(localDayStart(first)).toISOString(),
+    to: new Date(localDayStart(all[index + 1] ?? period.end)).toISOString(),
+  }));
+  return { query: DAY_TOTALS_SQL, values: [JSON.stringify(days)] };
+}
+
+async function queryTimes(app: RunningApp, queries: { query: string; values: string[] }[]): Promise<number[]> {
   return inPage(
     app.driver,
-    async ({ host }, spans: { from: string; to: string }[]) => {
+    async ({ host }, statements: { query: string; values: string[] }[]) => {
       const times: number[] = [];
-      for (const { from, to } of spans) {
+      for (const { query, values } of statements) {
         const start = performance.now();
-        await host.invoke("storage", "select", {
-          db: "sqlite:nubo.db",
-          query: "SELECT * FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at, id",
-          values: [from, to],
-        });
+        await host.invoke("storage", "select", { db: "sqlite:nubo.db", query, values });
         times.push(performance.now() - start);
       }
       return times;
     },
-    bounds,
+    queries,
   );
 }
 
@@ -120,7 +132,7 @@ it("prints the history view's opening times, the export's and a backup's with 50
     const days = Array.from({ length: REPEATS }, (_, i) => addDays(today, -((i * step) % (3 * 365))));
     await openingTimes(app, kind, days.slice(0, 2)); // warm-up
     const opened = await openingTimes(app, kind, days);
-    const queried = await queryTimes(app, days.map((day) => storedBounds(periodContaining(kind, day))));
+    const queried = await queryTimes(app, days.map((day) => viewQuery(kind, day)));
     figures[kind] = {
       "median (ms)": ms(quantile(opened, 0.5)),
       "p95 (ms)": ms(quantile(opened, 0.95)),

@@ -83,8 +83,8 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
     reportRecords: {
       getBetween: (from: string, to: string) =>
         Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
-      getTimingsBetween: (from: string, to: string) =>
-        Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
+      // The fake sums no days: the views under test here show no year.
+      getDayTotals: () => Promise.resolve([]),
       correct: (id: string, correction: RunCorrection) => {
         const at = runs.findIndex((run) => run.id === id);
         const run = runs[at];
