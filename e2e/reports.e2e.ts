@@ -165,6 +165,9 @@ describe("the history view in the window", () => {
       }
     });
     xdotool(["windowfocus", "--sync", window]);
+    // The save dialog's name field has the focus; the open dialog takes a typed path in the
+    // location field that Ctrl+L opens. Ctrl+A then selects what either holds.
+    if (title === "読み込み") xdotool(["key", "--window", window, "ctrl+l"]);
     xdotool(["key", "--window", window, "ctrl+a"]);
     xdotool(["type", "--window", window, "--delay", "20", file]);
     xdotool(["key", "--window", window, "Return"]);
@@ -209,6 +212,7 @@ describe("the history view in the window", () => {
       (await fresh.driver.findElements(By.xpath("//*[@data-testid='history-export-outcome' and normalize-space()='読み込みました']"))).length > 0
         ? true
         : undefined,
+      60_000,
     );
     expect({ tasks: await select(fresh.driver, everything), runs: await select(fresh.driver, allRuns) }).toEqual(rows);
   });
