@@ -170,7 +170,19 @@ describe("the history view in the window", () => {
     if (title === "読み込み") xdotool(["key", "--window", window, "ctrl+l"]);
     xdotool(["key", "--window", window, "ctrl+a"]);
     xdotool(["type", "--window", window, "--delay", "20", file]);
-    xdotool(["key", "--window", window, "Return"]);
+    // The location field completes what was typed for a moment after the last key, and an Enter
+    // in that moment is lost: Enter again until the dialog has gone.
+    const shown = () => {
+      try {
+        return xdotool(["search", "--onlyvisible", "--name", `^${title}$`]).trim() !== "";
+      } catch {
+        return false;
+      }
+    };
+    for (let attempt = 0; attempt < 10 && shown(); attempt++) {
+      xdotool(["key", "--window", window, "Return"]);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
   }
 
   it("exports the runs as CSV and everything as JSON where the chooser says, and the JSON imports into a fresh database", { timeout: 120_000 }, async () => {
@@ -192,7 +204,9 @@ describe("the history view in the window", () => {
     const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
     expect(text).toContain('"見積もり, ""第2版""\n改行 🍅",営業 / A社\r\n');
     expect(text.split("\r\n")[0]).toBe("日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層");
-    expect(await app.driver.findElement(By.css('[data-testid="history-export-outcome"]')).getText()).toBe("書き出しました");
+    // The file is in place a moment before the host's answer reaches the page.
+    const outcome = await waitFor("the export's outcome", async () => (await app.driver.findElements(By.css('[data-testid="history-export-outcome"]')))[0]);
+    expect(await outcome.getText()).toBe("書き出しました");
 
     const jsonFile = path.join(app.folders.root, "nubo.json");
     await (await button(app.driver, "JSONで書き出す")).click();
