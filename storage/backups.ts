@@ -20,3 +20,8 @@ export function listBackups(): Promise<BackupEntry[]> {
 export async function restoreBackup(name: string): Promise<void> {
   await invoke("backups", "restore", { name });
 }
+
+/** Keeps the database as it is now as a backup of its own, before something replaces its rows. */
+export async function keepCurrentDatabase(): Promise<void> {
+  await invoke("backups", "keepCurrent", {});
+}

@@ -27,7 +27,10 @@ export interface StoreDependencies {
   /** Every task and run at once, for a full export and an import. */
   archiveRecords: ArchiveRecords;
   files: FileChooser;
-  backups: Pick<BackupHost, "list" | "restore">;
+  backups: Pick<BackupHost, "list" | "restore"> & {
+    /** Keeps the database as it is now as a backup of its own. */
+    keepCurrent: () => Promise<void>;
+  };
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
@@ -110,6 +113,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     files: dependencies.files,
     tasks: tasksForReports,
     clock: systemClock,
+    beforeReplace: dependencies.backups.keepCurrent,
     onImported: readEverythingAgain,
   });
   return {
@@ -123,7 +127,11 @@ export function createStores(dependencies: StoreDependencies): Stores {
     updaterStore,
     reportStore,
     exportStore,
-    backupHost: { ...dependencies.backups, onRestored: readEverythingAgain },
+    backupHost: {
+      list: dependencies.backups.list,
+      restore: dependencies.backups.restore,
+      onRestored: readEverythingAgain,
+    },
     reportTasks: tasksForReports,
   };
 }

@@ -4,7 +4,7 @@ import { webPreferenceStorage } from "../foundation/preferenceStorage";
 import { openText, saveTextAs } from "../host/files";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
 import { ArchiveRepository } from "../storage/archiveRepository";
-import { listBackups, restoreBackup } from "../storage/backups";
+import { keepCurrentDatabase, listBackups, restoreBackup } from "../storage/backups";
 import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { TaskRepository } from "../storage/taskRepository";
@@ -24,7 +24,7 @@ if (root) {
     reportRecords: histories,
     archiveRecords: new ArchiveRepository(database),
     files: { saveTextAs, openText },
-    backups: { list: listBackups, restore: restoreBackup },
+    backups: { list: listBackups, restore: restoreBackup, keepCurrent: keepCurrentDatabase },
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),
     notifications: hostNotifications(),

@@ -39,6 +39,8 @@ export interface ExportStoreOptions {
   files: FileChooser;
   tasks: TaskPaths;
   clock: Pick<Clock, "now">;
+  /** Before an import replaces every row: keeps the database as it is where it can be restored. */
+  beforeReplace: () => Promise<void>;
   /** After an import: whatever shows tasks or runs reads them again. */
   onImported: () => void;
 }
@@ -86,6 +88,7 @@ export function createExportStore(options: ExportStoreOptions): ExportStore {
         const chosen = await options.files.openText();
         if (chosen === null) return null;
         const rows = parseArchive(chosen.content);
+        await options.beforeReplace();
         await options.records.replaceAll(rows);
         options.onImported();
         return "imported";

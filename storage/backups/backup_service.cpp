@@ -90,13 +90,21 @@ bridge::Reply BackupService::restore(const bridge::Json& args) {
   bool listed = false;
   for (const auto& backup : listBackups(folder_)) listed = listed || backup.name == *name;
   if (!listed) return bridge::fail(bridge::FailureCode::invalidArgument, "no backup named " + std::string(*name));
-  const LocalStamp stamp = now_();
-  if (auto kept = copyDatabase(database_, folder_, replacedName(stamp.day, stamp.time)); !kept) {
-    return bridge::fail(bridge::FailureCode::failed, kept.error());
-  }
+  if (auto kept = keepReplaced(); !kept) return bridge::fail(bridge::FailureCode::failed, kept.error());
   if (auto restored = restoreInto(database_, folder_ / std::string(*name)); !restored) {
     return bridge::fail(bridge::FailureCode::failed, restored.error());
   }
+  return true;
+}
+
+std::expected<void, std::string> BackupService::keepReplaced() {
+  const LocalStamp stamp = now_();
+  return copyDatabase(database_, folder_, replacedName(stamp.day, stamp.time));
+}
+
+bridge::Reply BackupService::keepCurrent() {
+  std::lock_guard lock(work_);
+  if (auto kept = keepReplaced(); !kept) return bridge::fail(bridge::FailureCode::failed, kept.error());
   return true;
 }
 
@@ -104,6 +112,9 @@ void registerBackupService(bridge::Router& router, BackupService& service) {
   router.add("backups", "list", [&service](const bridge::Call&) { return service.list(); }, bridge::Runs::onWorker);
   router.add(
       "backups", "restore", [&service](const bridge::Call& call) { return service.restore(call.args); },
+      bridge::Runs::onWorker);
+  router.add(
+      "backups", "keepCurrent", [&service](const bridge::Call&) { return service.keepCurrent(); },
       bridge::Runs::onWorker);
 }
 

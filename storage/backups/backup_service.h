@@ -46,11 +46,14 @@ class BackupService {
   // {name}: keeps the live database as a backup of its own, then makes it hold what the named
   // backup holds. The name must be one of the listed backups.
   bridge::Reply restore(const bridge::Json& args);
+  // {}: keeps the live database as a backup of its own, before something replaces its rows.
+  bridge::Reply keepCurrent();
 
  private:
   const std::filesystem::path database_;
   const std::filesystem::path folder_;
   const std::function<LocalStamp()> now_;
+  std::expected<void, std::string> keepReplaced();
   // One backup or restore at a time.
   std::mutex work_;
 
@@ -60,7 +63,7 @@ class BackupService {
   std::thread thread_;
 };
 
-// Service "backups": "list" and "restore", on workers.
+// Service "backups": "list", "restore" and "keepCurrent", on workers.
 void registerBackupService(bridge::Router& router, BackupService& service);
 
 }  // namespace nubo::storage::backups

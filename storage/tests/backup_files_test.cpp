@@ -91,6 +91,15 @@ TEST_F(Backups, ARestoreBringsBackTheBackupAndKeepsTheReplacedDatabase) {
   EXPECT_EQ(replaced.value("SELECT count(*) FROM task_histories"), "1");
 }
 
+TEST_F(Backups, KeepingTheCurrentDatabaseMakesABackupOfItsOwnBesideTheDailyOne) {
+  ASSERT_EQ(backups_.backUpToday(), true);
+  ASSERT_TRUE(execute("DELETE FROM tasks WHERE parent_id IS NOT NULL"));
+  ASSERT_EQ(backups_.keepCurrent(), Json(true));
+  EXPECT_EQ(backups_.list(), Json::parse(R"([
+    {"name":"nubo-2026-06-01.db","day":"2026-06-01","replaced":false,"tasks":3},
+    {"name":"nubo-2026-06-01-093000-replaced.db","day":"2026-06-01","replaced":true,"tasks":2}])"));
+}
+
 TEST_F(Backups, ARestoreTakesOnlyAListedBackupByItsName) {
   ASSERT_EQ(backups_.backUpToday(), true);
   for (const char* name : {"../nubo.db", "nubo.db", "/etc/passwd", "nubo-2026-06-09.db"}) {

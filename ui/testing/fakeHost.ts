@@ -112,7 +112,11 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       },
     },
     // The user cancels every chooser unless a test answers otherwise.
-    backups: { list: () => Promise.resolve([]), restore: () => Promise.reject(new Error("no backups here")) },
+    backups: {
+      list: () => Promise.resolve([]),
+      restore: () => Promise.reject(new Error("no backups here")),
+      keepCurrent: () => Promise.resolve(),
+    },
     files: { saveTextAs: () => Promise.resolve(null), openText: () => Promise.resolve(null) },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),
