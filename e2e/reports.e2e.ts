@@ -1,4 +1,4 @@
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 
 import { afterEach, describe, expect, it } from "vitest";
@@ -229,5 +229,8 @@ describe("the history view in the window", () => {
       60_000,
     );
     expect({ tasks: await select(fresh.driver, everything), runs: await select(fresh.driver, allRuns) }).toEqual(rows);
+    // What the import replaced, the three sample tasks, stays as a backup of its own.
+    const backups = path.join(fresh.folders.data, "Nubo", "backups");
+    expect(readdirSync(backups).filter((name) => name.endsWith("-replaced.db"))).toHaveLength(1);
   });
 });
