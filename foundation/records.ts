@@ -37,4 +37,35 @@ export interface NewTaskHistory {
   targetTime: number;
   titleSnapshot?: string;
   ancestorTitlesSnapshot?: string[];
+  /** When the run ended, for a run added after the fact; a run just ended is stamped by the database. */
+  endedAt?: string;
+}
+
+/** A correction of a recorded run: what it ended as and how long it ran. */
+export interface RunCorrection {
+  status: HistoryStatus;
+  elapsedTime: number;
+}
+
+/** A `tasks` row exactly as the table holds it, `today` as 0 or 1. */
+export type TaskRow = Omit<StoredTask, "today"> & { readonly today: number };
+
+/** Every row of the two tables, as a full export carries them and an import writes them back. */
+export interface StoredRows {
+  tasks: TaskRow[];
+  task_histories: TaskHistory[];
+}
+
+/** A span's totals of runs. */
+export interface DayTotals {
+  /** Seconds timed on tasks and in pomodoro work periods; breaks are not focused time. */
+  focused: number;
+  pomodoroWork: number;
+  /** Task timer runs that ended with the task done. */
+  done: number;
+}
+
+/** One local day's totals as the database sums them between the day's bounds. */
+export interface DayTotalsRow extends DayTotals {
+  day: string;
 }

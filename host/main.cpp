@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -16,6 +18,7 @@
 #include "host/app/single_instance.h"
 #include "host/app/window_services.h"
 #include "host/desktop/autostart.h"
+#include "host/desktop/file_chooser.h"
 #include "host/desktop/icon_folder.h"
 #include "host/desktop/link_opener.h"
 #include "host/desktop/notifications.h"
@@ -25,6 +28,9 @@
 #include "host/resources/embedded_table.h"
 #include "host/resources/resources.h"
 #include "host/window/main_window.h"
+#include "storage/backups/backup_service.h"
+#include "storage/config_folder.h"
+#include "storage/database_name.h"
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/storage_service.h"
@@ -36,6 +42,20 @@ namespace {
 
 constexpr int kRunFailed = 101;
 constexpr std::size_t kMaxWorkers = 32;
+// The first look for a day without a backup waits until start-up is over; the next ones are
+// frequent enough that a new day (or a machine resumed on one) is backed up within a minute.
+constexpr std::chrono::seconds kFirstBackupCheck{10};
+constexpr std::chrono::seconds kBackupCheckPeriod{30};
+
+// Where the database file is and where its backups go, from the environment as the storage
+// service finds it; nothing when either folder cannot be found.
+std::optional<std::pair<std::filesystem::path, std::filesystem::path>> backupPlaces() {
+  auto config = nubo::storage::userConfigFolder();
+  auto file = nubo::storage::databaseFilePart(nubo::storage::kAppDatabase);
+  auto folder = nubo::storage::backups::backupFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!config || !file || !folder) return std::nullopt;
+  return std::pair{*config / *file, *folder};
+}
 
 [[noreturn]] void fail(const char* why) {
   std::fprintf(stderr, "error while running the Nubo application: %s\n", why);
@@ -94,6 +114,9 @@ int main(int argc, char** argv) {
   });
   storage.addPendingMigrations(std::string(storage::kAppDatabase), storage::appMigrations());
   app::WindowServices windowServices(app::runningVersion());
+  const auto places = backupPlaces();
+  std::optional<storage::backups::BackupService> backups;
+  if (places) backups.emplace(places->first, places->second);
   window::MainWindow* shown = nullptr;
   const auto toPage = [&shown](const std::string& channel, const bridge::Json& payload) {
     if (shown) shown->deliverEvent(channel, payload);
@@ -118,7 +141,9 @@ int main(int argc, char** argv) {
     update::registerUpdater(router, updater);
     desktop::registerNotifications(router, workers);
     storage::registerStorageService(router, storage);
+    if (backups) storage::backups::registerBackupService(router, *backups);
     desktop::registerLinkOpener(router);
+    desktop::registerFileChooser(router, [&shown] { return shown ? shown->gtkWindow() : nullptr; });
     windowServices.registerOn(router);
     presence.registerOn(router);
     statusIcon.registerOn(router);
@@ -134,6 +159,7 @@ int main(int argc, char** argv) {
   shown = &mainWindow;
   windowServices.attach(&mainWindow);
   mainWindow.onDestroyed([] { gtk_main_quit(); });
+  if (backups) backups->runDaily(kFirstBackupCheck, kBackupCheckPeriod);
   gtk_main();
   endProcess(storage);
 }

@@ -1,6 +1,21 @@
-import type { NewTaskHistory, TaskHistory } from "../foundation/records";
+import type { DayTotalsRow, NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
 import { randomUuid } from "../foundation/uuid";
 import type { Database, Row } from "./database";
+
+// Compared as texts: stored timestamps all have one form, so their order is time order and the
+// index on created_at serves the range.
+export const RUNS_BETWEEN_SQL =
+  "SELECT * FROM task_histories WHERE created_at >= $1 AND created_at < $2 ORDER BY created_at, id";
+
+// Per day of the JSON list $1 of {day, from, to}: one range scan of the created_at index each.
+export const DAY_TOTALS_SQL =
+  "SELECT d.value ->> 'day' AS day, " +
+  "total(CASE WHEN h.status <> 'pomodoro_break' THEN h.elapsed_time END) AS focused, " +
+  "count(CASE WHEN h.status = 'pomodoro_work' THEN 1 END) AS pomodoroWork, " +
+  "count(CASE WHEN h.status = 'done' THEN 1 END) AS done " +
+  "FROM json_each($1) AS d JOIN task_histories AS h " +
+  "ON h.created_at >= d.value ->> 'from' AND h.created_at < d.value ->> 'to' " +
+  "GROUP BY d.key ORDER BY d.key";
 
 export class TaskHistoryRepository {
   constructor(private readonly _db: Database) {}
@@ -15,13 +30,44 @@ export class TaskHistoryRepository {
     return rows as unknown as TaskHistory[];
   }
 
+  /** The runs that ended from `from` up to, not including, `to` (stored timestamps), oldest first. */
+  async getBetween(from: string, to: string): Promise<TaskHistory[]> {
+    const rows = await this._db.select(RUNS_BETWEEN_SQL, [from, to]);
+    return rows as unknown as TaskHistory[];
+  }
+
+  /**
+   * Per day of the list, the focused seconds (all but breaks), pomodoro work periods and runs
+   * ended done of the runs between its bounds; days without runs are left out.
+   */
+  async getDayTotals(days: readonly { day: string; from: string; to: string }[]): Promise<DayTotalsRow[]> {
+    const rows = await this._db.select(
+      DAY_TOTALS_SQL,
+      [JSON.stringify(days)],
+    );
+    return rows as unknown as DayTotalsRow[];
+  }
+
+  /** Changes a run's status and elapsed time in one statement. */
+  async correct(id: string, correction: RunCorrection): Promise<void> {
+    await this._db.execute(
+      "UPDATE task_histories SET status = $2, elapsed_time = $3, " +
+        "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = $1",
+      [id, correction.status, correction.elapsedTime],
+    );
+  }
+
+  async remove(id: string): Promise<void> {
+    await this._db.execute("DELETE FROM task_histories WHERE id = $1", [id]);
+  }
+
   /** Stores a run under a new id and returns it as stored, with the database's timestamps. */
   async insert(input: NewTaskHistory): Promise<TaskHistory | undefined> {
     const id = randomUuid();
     await this._db.execute(
       "INSERT INTO task_histories " +
-        "(id, task_id, status, elapsed_time, target_time, title_snapshot, ancestor_titles_snapshot) " +
-        "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        "(id, task_id, status, elapsed_time, target_time, title_snapshot, ancestor_titles_snapshot, created_at) " +
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, COALESCE($8, strftime('%Y-%m-%dT%H:%M:%fZ', 'now')))",
       [
         id,
         input.taskId ?? null,
@@ -30,6 +76,7 @@ export class TaskHistoryRepository {
         input.targetTime,
         input.titleSnapshot ?? "",
         JSON.stringify(input.ancestorTitlesSnapshot ?? []),
+        input.endedAt ?? null,
       ],
     );
     const rows: Row[] = await this._db.select("SELECT * FROM task_histories WHERE id = $1", [id]);

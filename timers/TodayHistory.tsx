@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
+import { type ReactNode, useLayoutEffect, useRef, useState, useSyncExternalStore } from "react";
 
 import type { TaskHistory } from "../foundation/records";
 import { formatDuration } from "./formatDuration";
@@ -64,10 +64,9 @@ function Square({
   );
 }
 
-// Today's runs as a heap of squares growing from the floor line up; only a run that ends while
-// the window is open drops in, and only while it is the newest.
-export function TodayHistory({ history }: { history: Pick<HistoryStore, "getState" | "subscribe"> }) {
-  const { taskHistories, initialCount } = useSyncExternalStore(history.subscribe, history.getState);
+// Runs as a heap of squares growing from the floor line up. Squares from `dropsInFrom` on may
+// drop in, and only the newest does.
+export function RunSquares({ runs, dropsInFrom = null }: { runs: readonly TaskHistory[]; dropsInFrom?: number | null }) {
   const area = useRef<HTMLDivElement>(null);
   const [areaWidth, setAreaWidth] = useState(DEFAULT_AREA_WIDTH);
   useLayoutEffect(() => {
@@ -82,28 +81,43 @@ export function TodayHistory({ history }: { history: Pick<HistoryStore, "getStat
     };
   }, []);
 
-  const side = blockSize(taskHistories.length);
-  const last = taskHistories.length - 1;
+  const side = blockSize(runs.length);
+  const last = runs.length - 1;
+  return (
+    <div className="relative h-[150px] rounded-xl bg-gray-100 transition-colors dark:bg-gray-900" data-testid="history-box">
+      <div className="absolute inset-x-3 bottom-3 h-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700" />
+      <div ref={area} className="absolute inset-x-3 bottom-5 h-0">
+        {runs.map((record, index) => (
+          <Square
+            key={record.id}
+            history={record}
+            side={side}
+            {...squarePlace(index, side, areaWidth)}
+            dropsIn={dropsInFrom !== null && index >= dropsInFrom && index === last}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+// Today's runs; only a run that ends while the window is open drops in. What the shell hands
+// in stands beside the heading.
+export function TodayHistory({
+  history,
+  children,
+}: {
+  history: Pick<HistoryStore, "getState" | "subscribe">;
+  children?: ReactNode;
+}) {
+  const { taskHistories, initialCount } = useSyncExternalStore(history.subscribe, history.getState);
   return (
     <div className="w-full">
-      <h2 className="mb-2 text-sm font-bold">今日の履歴</h2>
-      <div
-        className="relative h-[150px] rounded-xl bg-gray-100 transition-colors dark:bg-gray-900"
-        data-testid="history-box"
-      >
-        <div className="absolute inset-x-3 bottom-3 h-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700" />
-        <div ref={area} className="absolute inset-x-3 bottom-5 h-0">
-          {taskHistories.map((record, index) => (
-            <Square
-              key={record.id}
-              history={record}
-              side={side}
-              {...squarePlace(index, side, areaWidth)}
-              dropsIn={initialCount !== null && index >= initialCount && index === last}
-            />
-          ))}
-        </div>
+      <div className="mb-2 flex items-center justify-between">
+        <h2 className="text-sm font-bold">今日の履歴</h2>
+        {children}
       </div>
+      <RunSquares runs={taskHistories} dropsInFrom={initialCount} />
     </div>
   );
 }

@@ -1,10 +1,12 @@
+import { HistoryView } from "../reports/HistoryView";
 import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
-import { TodayHistory } from "../timers/TodayHistory";
+import { RunSquares, TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
 import type { Stores } from "./createStores";
 import { ComeBackCard } from "./ComeBackCard";
+import { OpenHistoryButton } from "./OpenHistoryButton";
 import { Panel } from "./Panel";
 import type { Autostart } from "./settings/AutostartSwitch";
 import { SettingsButton } from "./settings/SettingsButton";
@@ -13,8 +15,21 @@ import { SettingsDialog } from "./settings/SettingsDialog";
 // The main view: a left column (current task, rule, task list) beside a right column 256 px
 // wide (pomodoro, today's history, settings). Panels of each feature take their places here.
 export function App({ stores, autostart }: { stores: Stores; autostart: Autostart }) {
-  const { alerts, awayStore, historyStore, pomodoroStore, settingsDialogStore, settingsStore, taskStore, taskTimerStore, updaterStore } =
-    stores;
+  const {
+    alerts,
+    awayStore,
+    historyStore,
+    pomodoroStore,
+    reportStore,
+    exportStore,
+    backupHost,
+    reportTasks,
+    settingsDialogStore,
+    settingsStore,
+    taskStore,
+    taskTimerStore,
+    updaterStore,
+  } = stores;
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
       <div className="flex min-w-0 flex-1 flex-col">
@@ -31,18 +46,22 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
           <PomodoroPanel pomodoro={pomodoroStore} />
         </Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
-          <TodayHistory history={historyStore} />
+          <TodayHistory history={historyStore}>
+            <OpenHistoryButton onOpen={reportStore.open} />
+          </TodayHistory>
         </Panel>
         <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
           <SettingsButton dialog={settingsDialogStore} />
         </Panel>
       </div>
-      {/* above the columns: the settings dialog, the come-back question, then the update notice */}
+      {/* above the columns: the history view, the settings dialog, the come-back question, then the update notice */}
+      <HistoryView reports={reportStore} exporter={exportStore} tasks={reportTasks} DaySquares={RunSquares} />
       <SettingsDialog
         dialog={settingsDialogStore}
         settings={settingsStore}
         playSound={alerts.playNotificationSound}
         autostart={autostart}
+        backups={backupHost}
       />
       <ComeBackCard away={awayStore} />
       <UpdateNotice

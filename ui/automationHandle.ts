@@ -11,6 +11,6 @@ declare global {
 // view exists, many history records at once). The product never sets navigator.webdriver.
 export function installAutomationHandle(stores: Stores): void {
   if (!navigator.webdriver) return;
-  const { historyStore, settingsStore, taskStore, taskTimerStore, pomodoroStore, awayStore, updaterStore } = stores;
-  window.__nuboStores = { historyStore, settingsStore, taskStore, taskTimerStore, pomodoroStore, awayStore, updaterStore };
+  const { historyStore, settingsStore, taskStore, taskTimerStore, pomodoroStore, awayStore, updaterStore, reportStore } = stores;
+  window.__nuboStores = { historyStore, settingsStore, taskStore, taskTimerStore, pomodoroStore, awayStore, updaterStore, reportStore };
 }

@@ -1,4 +1,8 @@
+import { systemClock } from "../foundation/clock";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
+import { type ArchiveRecords, createExportStore, type ExportStore, type FileChooser } from "../reports/export/exportStore";
+import { createReportStore, type ReportRecords, type ReportStore } from "../reports/reportStore";
+import type { TaskChoices } from "../reports/taskChoices";
 import type { TaskRecords } from "../tasks/taskRecords";
 import type { UndoRecords } from "../tasks/undo/undoRecords";
 import { createTaskStore, type TaskStore } from "../tasks/taskStore";
@@ -9,6 +13,8 @@ import { createPomodoroStore, type PomodoroStore } from "../timers/pomodoroStore
 import { createTaskTimerStore, type TaskTimerStore } from "../timers/taskTimerStore";
 import type { UpdaterHost } from "../update/updaterHost";
 import { createUpdaterStore, type UpdaterStore } from "../update/updaterStore";
+import { reportTasks } from "./reportTasks";
+import type { BackupHost } from "./settings/BackupSection";
 import { createSettingsDialogStore, type SettingsDialogStore } from "./settingsDialogStore";
 import { createSettingsStore, type SettingsStore } from "./settingsStore";
 
@@ -19,6 +25,15 @@ export interface StoreDependencies {
   taskRecords: TaskRecords;
   undoRecords: UndoRecords;
   historyRecords: HistoryRecords;
+  /** The same runs for the history view: read by time span and corrected. */
+  reportRecords: ReportRecords;
+  /** Every task and run at once, for a full export and an import. */
+  archiveRecords: ArchiveRecords;
+  files: FileChooser;
+  backups: Pick<BackupHost, "list" | "restore"> & {
+    /** Keeps the database as it is now as a backup of its own. */
+    keepCurrent: () => Promise<void>;
+  };
   updaterHost: UpdaterHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
@@ -36,6 +51,12 @@ export interface Stores {
   awayStore: AwayStore;
   settingsDialogStore: SettingsDialogStore;
   updaterStore: UpdaterStore;
+  reportStore: ReportStore;
+  exportStore: ExportStore;
+  /** The backups for the settings dialog, reading tasks and runs again after a restore. */
+  backupHost: BackupHost;
+  /** The task list as the history view names and offers its tasks. */
+  reportTasks: TaskChoices;
 }
 
 // Each persisted store has merged its document before the next one is made, and the settings
@@ -77,6 +98,33 @@ export function createStores(dependencies: StoreDependencies): Stores {
   const awayStore = createAwayStore({ taskTimer: taskTimerStore, pomodoro: pomodoroStore, storage });
   const settingsDialogStore = createSettingsDialogStore();
   const updaterStore = createUpdaterStore({ host: dependencies.updaterHost, storage });
+  const reportStore = createReportStore({
+    records: dependencies.reportRecords,
+    clock: systemClock,
+    // Today's squares follow a correction of today's runs.
+    onCorrected: () => void historyStore.fetchToday().catch((error: unknown) => {
+      console.error("Failed to read today's history:", error);
+    }),
+  });
+  const tasksForReports = reportTasks(() => taskStore.getState().taskList);
+  // After the database was replaced under them, every view that shows tasks or runs reads again.
+  const readEverythingAgain = () => {
+    void taskStore.fetchAll().catch((error: unknown) => {
+      console.error("Failed to read the tasks:", error);
+    });
+    void historyStore.fetchToday().catch((error: unknown) => {
+      console.error("Failed to read today's history:", error);
+    });
+    reportStore.reload();
+  };
+  const exportStore = createExportStore({
+    records: dependencies.archiveRecords,
+    files: dependencies.files,
+    tasks: tasksForReports,
+    clock: systemClock,
+    beforeReplace: dependencies.backups.keepCurrent,
+    onImported: readEverythingAgain,
+  });
   return {
     settingsStore,
     alerts,
@@ -87,5 +135,13 @@ export function createStores(dependencies: StoreDependencies): Stores {
     awayStore,
     settingsDialogStore,
     updaterStore,
+    reportStore,
+    exportStore,
+    backupHost: {
+      list: dependencies.backups.list,
+      restore: dependencies.backups.restore,
+      onRestored: readEverythingAgain,
+    },
+    reportTasks: tasksForReports,
   };
 }

@@ -4,7 +4,10 @@ import { webPreferenceStorage } from "../foundation/preferenceStorage";
 import { isAutostartEnabled, setAutostart } from "../host/desktop/autostart";
 import { onAway, onBack, watchPresence } from "../host/desktop/presence";
 import { onStatusIconItem, showStatusIcon } from "../host/desktop/statusIcon";
+import { openText, saveTextAs } from "../host/files";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
+import { ArchiveRepository } from "../storage/archiveRepository";
+import { keepCurrentDatabase, listBackups, restoreBackup } from "../storage/backups";
 import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { TaskRepository } from "../storage/taskRepository";
@@ -17,11 +20,16 @@ import { startUi } from "./startUi";
 const root = document.getElementById("root");
 if (root) {
   const database = new Database();
+  const histories = new TaskHistoryRepository(database);
   startUi(root, {
     preferences: webPreferenceStorage,
     taskRecords: new TaskRepository(database),
     undoRecords: new UndoStepRepository(database),
-    historyRecords: new TaskHistoryRepository(database),
+    historyRecords: histories,
+    reportRecords: histories,
+    archiveRecords: new ArchiveRepository(database),
+    files: { saveTextAs, openText },
+    backups: { list: listBackups, restore: restoreBackup, keepCurrent: keepCurrentDatabase },
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),
     notifications: hostNotifications(),

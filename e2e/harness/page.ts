@@ -7,6 +7,7 @@ import path from "node:path";
 import type { WebDriver, WebElement } from "selenium-webdriver";
 import { build } from "vite";
 
+import type { ReportStore } from "../../reports/reportStore";
 import type { TaskStore } from "../../tasks/taskStore";
 import type { AwayStore } from "../../timers/away/awayStore";
 import type { HistoryStore } from "../../timers/historyStore";
@@ -25,6 +26,7 @@ export interface PageStores {
   pomodoroStore: PomodoroStore;
   awayStore: AwayStore;
   updaterStore: UpdaterStore;
+  reportStore: ReportStore;
 }
 
 /** What a function run in the page is handed before its own arguments. */

@@ -38,6 +38,8 @@ class MainWindow {
   // Closes the window as its close button does, so a held close reaches the page first.
   void requestClose();
   void deliverEvent(const std::string& channel, const bridge::Json& payload);
+  // The window dialogs stand over; null once it is gone.
+  GtkWindow* gtkWindow() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
 
  private:
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, MainWindow* self);

@@ -47,6 +47,26 @@ function scan(sql: string): Segment[] {
   return segments;
 }
 
+// The statements of a text, split at the semicolons outside string literals and quoted names.
+function statementTexts(query: string): string[] {
+  const texts: string[] = [];
+  let quote: string | null = null;
+  let start = 0;
+  for (let i = 0; i < query.length; i++) {
+    const c = query.charAt(i);
+    if (quote !== null) {
+      if (c === quote) quote = null;
+    } else if (c === "'" || c === '"' || c === "`") quote = c;
+    else if (c === ";") {
+      texts.push(query.slice(start, i));
+      start = i + 1;
+    }
+  }
+  texts.push(query.slice(start));
+  const statements = texts.filter((text) => text.trim() !== "");
+  return statements.length > 0 ? statements : [query];
+}
+
 function invalid(message: string): Error {
   return bridgeError(`encountered unexpected or invalid data: ${message}`, "invalidValue");
 }
@@ -175,14 +195,28 @@ export class SqliteTestService {
     }
   }
 
+  // Like the host, a text of several statements runs them in turn, each taking its numbered
+  // values, and answers the rows they changed together; a transaction a failing text left open
+  // is rolled back, as the host's pool does when the connection comes back.
   private _execute(query: string, values: readonly unknown[]): [number, number] {
-    const { statement, bound } = this._prepare(query, values);
+    let changes = 0;
+    let lastInsertId = 0;
     try {
-      const result = statement.run(...bound);
-      return [result.changes, Number(result.lastInsertRowid)];
+      for (const text of statementTexts(query)) {
+        const { statement, bound } = this._prepare(text, values);
+        try {
+          const result = statement.run(...bound);
+          changes += result.changes;
+          lastInsertId = Number(result.lastInsertRowid);
+        } catch (error) {
+          throw databaseError(error);
+        }
+      }
     } catch (error) {
-      throw databaseError(error);
+      if (this.connection.inTransaction) this.connection.exec("ROLLBACK");
+      throw error;
     }
+    return [changes, lastInsertId];
   }
 
   private _select(query: string, values: readonly unknown[]): Record<string, unknown>[] {

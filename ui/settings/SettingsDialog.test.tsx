@@ -34,13 +34,24 @@ function setUp(autostart: Autostart = fakeAutostart().autostart) {
   const dialog = createSettingsDialogStore();
   const settings = createSettingsStore({ storage: () => storage });
   const playSound = vi.fn();
+  const backups = {
+    list: vi.fn(() =>
+      Promise.resolve([
+        { name: "nubo-2026-06-02.db", day: "2026-06-02", replaced: false, tasks: 12 },
+        { name: "nubo-2026-06-01-093000-replaced.db", day: "2026-06-01", replaced: true, tasks: 3 },
+        { name: "nubo-2026-05-01.db", day: "2026-05-01", replaced: false, tasks: null },
+      ]),
+    ),
+    restore: vi.fn(() => Promise.resolve()),
+    onRestored: vi.fn(),
+  };
   render(
     <>
       <SettingsButton dialog={dialog} />
-      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} autostart={autostart} />
+      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} autostart={autostart} backups={backups} />
     </>,
   );
-  return { dialog, settings, playSound, items };
+  return { dialog, settings, playSound, items, backups };
 }
 
 const scrollIntoView = vi.fn();
@@ -160,6 +171,32 @@ describe("the settings dialog", () => {
     });
     expect(scrollIntoView).toHaveBeenCalledTimes(2);
     expect(dialog.getState().target).toBeNull();
+  });
+
+  it("lists the backups with their days and task counts and restores one only after asking", async () => {
+    const { dialog, backups } = setUp();
+    act(() => {
+      dialog.open();
+    });
+    const list = await screen.findByTestId("backup-list");
+    expect([...list.querySelectorAll("li")].map((item) => item.textContent)).toEqual([
+      "2026年6月2日タスク 12件復元",
+      "2026年6月1日（復元前）タスク 3件復元",
+      "2026年5月1日読めません復元",
+    ]);
+    const restoreButtons = screen.getAllByRole("button", { name: "復元" });
+    expect(restoreButtons[2]).toHaveProperty("disabled", true);
+    fireEvent.click(restoreButtons[0] as HTMLElement);
+    fireEvent.click(screen.getByRole("button", { name: "やめる" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(backups.restore).not.toHaveBeenCalled();
+
+    fireEvent.click(restoreButtons[1] as HTMLElement);
+    fireEvent.click(screen.getByRole("button", { name: "復元する" }));
+    expect(await screen.findByText("復元しました")).toHaveProperty("role", "status");
+    expect(backups.restore).toHaveBeenCalledWith("nubo-2026-06-01-093000-replaced.db");
+    expect(backups.onRestored).toHaveBeenCalledTimes(1);
+    expect(backups.list).toHaveBeenCalledTimes(2);
   });
 });
 

@@ -6,6 +6,7 @@ import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
 import { type Autostart, AutostartSwitch } from "./AutostartSwitch";
 import { AwaySettings } from "./AwaySettings";
+import { type BackupHost, BackupSection } from "./BackupSection";
 import { DialogSection } from "./DialogSection";
 import { DURATION_RANGES } from "./durationStep";
 import { DurationStepper } from "./DurationStepper";
@@ -21,11 +22,13 @@ export function SettingsDialog({
   settings,
   playSound,
   autostart,
+  backups,
 }: {
   dialog: SettingsDialogStore;
   settings: SettingsStore;
   playSound: () => void;
   autostart: Autostart;
+  backups: BackupHost;
 }) {
   const { isOpen } = useSyncExternalStore(dialog.subscribe, dialog.getState);
   const state = useSyncExternalStore(settings.subscribe, settings.getState);
@@ -91,6 +94,9 @@ export function SettingsDialog({
           </DialogSection>
           <DialogSection dialog={dialog} heading="起動">
             <AutostartSwitch autostart={autostart} />
+          </DialogSection>
+          <DialogSection dialog={dialog} heading="バックアップ">
+            <BackupSection backups={backups} />
           </DialogSection>
           <DialogSection dialog={dialog} targetName="releaseNote">
             <ReleaseNotes />

@@ -1,4 +1,4 @@
-import type { NewTaskHistory, StoredTask, TaskHistory } from "../../foundation/records";
+import type { NewTaskHistory, RunCorrection, StoredRows, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import { memoryUndoRecords } from "../../tasks/testing/memoryUndoRecords";
@@ -100,6 +100,24 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
   const notified: [string, string][] = [];
   const player = audioLikePlayer();
   const desktop = fakeDesktop();
+  const historyRecords = {
+    getToday: () => Promise.resolve([...runs]),
+    insert: (run: NewTaskHistory) => {
+      const row: TaskHistory = {
+        id: `run-${String(runs.length + 1)}`,
+        task_id: run.taskId ?? null,
+        status: run.status,
+        target_time: run.targetTime,
+        elapsed_time: run.elapsedTime,
+        title_snapshot: run.titleSnapshot ?? "",
+        ancestor_titles_snapshot: JSON.stringify(run.ancestorTitlesSnapshot ?? []),
+        created_at: run.endedAt ?? STAMP,
+        updated_at: STAMP,
+      };
+      runs.push(row);
+      return Promise.resolve(row);
+    },
+  };
   const dependencies: UiDependencies = {
     preferences: () => preferences,
     taskRecords: {
@@ -119,24 +137,45 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       },
     },
     undoRecords: memoryUndoRecords(),
-    historyRecords: {
-      getToday: () => Promise.resolve([...runs]),
-      insert: (run: NewTaskHistory) => {
-        const row: TaskHistory = {
-          id: `run-${String(runs.length + 1)}`,
-          task_id: run.taskId ?? null,
-          status: run.status,
-          target_time: run.targetTime,
-          elapsed_time: run.elapsedTime,
-          title_snapshot: run.titleSnapshot ?? "",
-          ancestor_titles_snapshot: JSON.stringify(run.ancestorTitlesSnapshot ?? []),
-          created_at: STAMP,
-          updated_at: STAMP,
-        };
-        runs.push(row);
-        return Promise.resolve(row);
+    historyRecords,
+    reportRecords: {
+      getBetween: (from: string, to: string) =>
+        Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
+      // The fake sums no days: the views under test here show no year.
+      getDayTotals: () => Promise.resolve([]),
+      correct: (id: string, correction: RunCorrection) => {
+        const at = runs.findIndex((run) => run.id === id);
+        const run = runs[at];
+        if (run) runs[at] = { ...run, status: correction.status, elapsed_time: correction.elapsedTime };
+        return Promise.resolve();
+      },
+      remove: (id: string) => {
+        const at = runs.findIndex((run) => run.id === id);
+        if (at >= 0) runs.splice(at, 1);
+        return Promise.resolve();
+      },
+      insert: (run: NewTaskHistory) => historyRecords.insert(run),
+    },
+    archiveRecords: {
+      readAll: () =>
+        Promise.resolve({
+          tasks: [...tasks.values()].map((task) => ({ ...task, today: task.today ? 1 : 0 })),
+          task_histories: [...runs],
+        }),
+      replaceAll: (rows: StoredRows) => {
+        tasks.clear();
+        for (const task of rows.tasks) tasks.set(task.id, { ...task, today: task.today === 1 });
+        runs.splice(0, runs.length, ...rows.task_histories);
+        return Promise.resolve();
       },
     },
+    // The user cancels every chooser unless a test answers otherwise.
+    backups: {
+      list: () => Promise.resolve([]),
+      restore: () => Promise.reject(new Error("no backups here")),
+      keepCurrent: () => Promise.resolve(),
+    },
+    files: { saveTextAs: () => Promise.resolve(null), openText: () => Promise.resolve(null) },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),
       onCloseRequested: () => Promise.resolve(),
