@@ -15,8 +15,10 @@ import { startMutterIdleMonitor } from "./harness/mutterIdleMonitor";
 import { inPage, waitForFrame } from "./harness/page";
 import { useSettings } from "./harness/preferences";
 import { waitFor } from "./harness/processes";
+import { startReleaseServer } from "./harness/releaseServer";
 import { saveScreenshot } from "./harness/screenshot";
 import { startStatusArea } from "./harness/statusArea";
+import { waitForCard } from "./harness/updateCard";
 
 afterEach(quitLaunchedApps);
 
@@ -163,10 +165,13 @@ describe("away from the desk", () => {
     }
   });
 
-  it("pauses on logind's lock signal and asks on unlock; the card in both looks", async () => {
+  it("pauses on logind's lock signal and asks on unlock, the card stacked above the update notice; both looks", async () => {
     const logind = await startLogind();
+    const folders = newUserFolders();
+    const server = await startReleaseServer(path.join(folders.root, "release-server"));
     try {
-      const app = await launchApp({ env: { DBUS_SYSTEM_BUS_ADDRESS: logind.address } });
+      const app = await launchApp({ folders, env: { ...server.appEnvironment, DBUS_SYSTEM_BUS_ADDRESS: logind.address } });
+      await waitForCard(app, "アプリを閉じても更新されます");
       await waitFor("the program to ask logind for its session", () => logind.asked() || undefined);
       await startRun(app);
       await new Promise((resolve) => setTimeout(resolve, 1500));
@@ -181,6 +186,17 @@ describe("away from the desk", () => {
       await logind.setLocked(false);
       await waitFor("the come-back card", async () => ((await comeBackCard(app)).length > 0 ? true : undefined));
       await waitForFrame(app.driver);
+      // Both cards in the corner of the 800 × 600 window, the later one above, neither covering the other.
+      const cards = await inPage(app.driver, () =>
+        [...document.querySelectorAll("[role=status]")].map((card) => {
+          const { top, bottom, right } = card.getBoundingClientRect();
+          return { top, bottom, right, text: card.textContent };
+        }),
+      );
+      expect(cards.map((card) => card.text.slice(0, 5))).toEqual(["おかえりな", "更新があり"]);
+      const [comeBack, update] = cards as [(typeof cards)[number], (typeof cards)[number]];
+      expect([comeBack.right, update.right, update.bottom]).toEqual([784, 784, 584]);
+      expect(comeBack.bottom).toBeLessThanOrEqual(update.top - 12);
       for (const theme of ["light", "dark"] as const) {
         await setTheme(app, theme);
         await saveScreenshot(app, `come-back-card-${theme}`);
@@ -192,6 +208,7 @@ describe("away from the desk", () => {
       expect(after.task.elapsedTime).toBeLessThan(before + 1);
     } finally {
       await logind.close();
+      await server.close();
     }
   });
 });

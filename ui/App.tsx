@@ -6,6 +6,7 @@ import { RunSquares, TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
 import type { Stores } from "./createStores";
 import { ComeBackCard } from "./ComeBackCard";
+import { NoticeCorner } from "./NoticeCorner";
 import { OpenHistoryButton } from "./OpenHistoryButton";
 import { Panel } from "./Panel";
 import type { Autostart } from "./settings/AutostartSwitch";
@@ -63,13 +64,15 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
         autostart={autostart}
         backups={backupHost}
       />
-      <ComeBackCard away={awayStore} />
-      <UpdateNotice
-        updater={updaterStore}
-        showReleaseNotes={() => {
-          settingsDialogStore.open("releaseNote");
-        }}
-      />
+      <NoticeCorner>
+        <ComeBackCard away={awayStore} />
+        <UpdateNotice
+          updater={updaterStore}
+          showReleaseNotes={() => {
+            settingsDialogStore.open("releaseNote");
+          }}
+        />
+      </NoticeCorner>
     </main>
   );
 }

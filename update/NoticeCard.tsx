@@ -2,14 +2,15 @@ import type { ReactNode } from "react";
 
 import { CrossGlyph } from "../foundation/glyphs";
 
-// The frame every card of the update notice shares: fixed in the bottom right corner, above
-// everything else in the window, the settings dialog included. A card without onClose has no
-// close button: it goes only when the question it asks is answered.
+// The frame every card of the update notice shares. The window places it: in the bottom right
+// corner, above everything else, the settings dialog included, stacked with the other cards
+// there. A card without onClose has no close button: it goes only when the question it asks is
+// answered.
 export function NoticeCard({ title, onClose, children }: { title: ReactNode; onClose?: () => void; children?: ReactNode }) {
   return (
     <div
       role="status"
-      className="fixed right-4 bottom-4 z-[100] w-80 max-w-[calc(100vw-32px)] rounded-2xl border border-gray-200 bg-gray-50 p-4 shadow-[0_25px_50px_-12px_rgb(0_0_0/0.25)] transition-colors dark:border-gray-700 dark:bg-gray-800"
+      className="w-80 max-w-[calc(100vw-32px)] rounded-2xl border border-gray-200 bg-gray-50 p-4 shadow-[0_25px_50px_-12px_rgb(0_0_0/0.25)] transition-colors dark:border-gray-700 dark:bg-gray-800"
     >
       <div className="flex items-center gap-2">
         <div className="min-w-0 flex-1 font-bold">{title}</div>

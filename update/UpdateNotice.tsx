@@ -1,5 +1,4 @@
 import { useCallback, useSyncExternalStore } from "react";
-import { createPortal } from "react-dom";
 
 import { NoticeButton } from "./NoticeButton";
 import { NoticeCard } from "./NoticeCard";
@@ -10,21 +9,18 @@ import type { UpdaterState, UpdaterStore } from "./updaterStore";
 
 const mutedText = "text-gray-600 dark:text-gray-400";
 
-// The small card in the bottom right corner that tells the user about updates: the download
-// and its installation, a failure, or the version an update has just brought.
+// The small card that tells the user about updates: the download and its installation, a
+// failure, or the version an update has just brought. The window places it in its corner.
 export function UpdateNotice({ updater, showReleaseNotes }: { updater: UpdaterStore; showReleaseNotes: () => void }) {
   const state = useStateOncePerFrame(updater);
   const card = chooseNoticeCard(state);
   if (card === null) return null;
-  return createPortal(
-    card === "failure" ? (
-      <FailureCard updater={updater} installFailure={state.installFailure} />
-    ) : card === "progress" ? (
-      <ProgressCard state={state} updater={updater} />
-    ) : (
-      <PostUpdateCard version={state.updatedToVersion ?? ""} updater={updater} showReleaseNotes={showReleaseNotes} />
-    ),
-    document.body,
+  return card === "failure" ? (
+    <FailureCard updater={updater} installFailure={state.installFailure} />
+  ) : card === "progress" ? (
+    <ProgressCard state={state} updater={updater} />
+  ) : (
+    <PostUpdateCard version={state.updatedToVersion ?? ""} updater={updater} showReleaseNotes={showReleaseNotes} />
   );
 }
 

@@ -9,7 +9,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 pid = int(sys.argv[1])
 
@@ -31,6 +31,12 @@ def walk(node, depth):
 desktop = Atspi.get_desktop(0)
 for index in range(desktop.get_child_count()):
     application = desktop.get_child_at_index(index)
-    if application is not None and application.get_process_id() == pid:
-        walk(application, 0)
+    try:
+        if application is not None and application.get_process_id() == pid:
+            walk(application, 0)
+    except GLib.Error:
+        # An application that went while being read: after an update the same process id
+        # briefly holds the old program's tree, gone once the new program replaces it. The
+        # caller reads again until the window says what it waits for.
+        continue
 sys.stdout.flush()
