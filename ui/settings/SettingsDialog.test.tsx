@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
@@ -233,7 +233,10 @@ describe("the away and start-up sections", () => {
       dialog.open();
     });
     const toggle = await screen.findByRole("switch", { name: "ログイン時に起動", checked: false });
-    expect(toggle.hasAttribute("disabled")).toBe(false);
+    // Disabled until the entry has been read.
+    await waitFor(() => {
+      expect(toggle.hasAttribute("disabled")).toBe(false);
+    });
     fireEvent.click(toggle);
     await screen.findByRole("switch", { name: "ログイン時に起動", checked: after });
     await act(() => Promise.resolve());
