@@ -354,7 +354,8 @@ describe("a second start while Nubo runs", () => {
     const app = await launchApp();
     const env = testEnvironment(app.folders);
     const x = (...args: string[]) => execFileSync("xdotool", args, { env }).toString().trim();
-    const nuboWindows = () => x("search", "--name", "^Nubo$").split("\n").filter(Boolean);
+    // Only windows on screen: the status icon's tray window waits unmapped for a tray to embed it.
+    const nuboWindows = () => x("search", "--onlyvisible", "--name", "^Nubo$").split("\n").filter(Boolean);
     const [window] = nuboWindows();
     // The top-level windows from the top of the stack down.
     const stacking = () =>

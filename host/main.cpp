@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
   window::MainWindow mainWindow(resources::embeddedTable(), dispatcher,
                                 {.allowAutomation = app::kAllowAutomation, .takeFocus = !startedAtLogin});
   shown = &mainWindow;
+  instance.presentOnRequest(mainWindow.gtkWindow());
   windowServices.attach(&mainWindow);
   mainWindow.onDestroyed([] { gtk_main_quit(); });
   if (backups) backups->runDaily(kFirstBackupCheck, kBackupCheckPeriod);

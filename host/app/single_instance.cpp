@@ -19,21 +19,12 @@ std::string applicationId(bool perConfigFolder) {
   return std::string(identity::kApplicationId) + suffix;
 }
 
-// Another start asked for the window: show it above the others and give it the focus.
-void presentWindows(GApplication*, gpointer) {
-  GList* windows = gtk_window_list_toplevels();
-  for (GList* item = windows; item != nullptr; item = item->next) {
-    if (gtk_widget_get_visible(GTK_WIDGET(item->data))) gtk_window_present(GTK_WINDOW(item->data));
-  }
-  g_list_free(windows);
-}
-
 }  // namespace
 
 SingleInstance::SingleInstance(bool perConfigFolder) {
   const auto id = applicationId(perConfigFolder);
   application_.reset(g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-  g_signal_connect(application_.get(), "activate", G_CALLBACK(presentWindows), nullptr);
+  g_signal_connect(application_.get(), "activate", G_CALLBACK(presentWindow), this);
   GError* raw = nullptr;
   if (!g_application_register(application_.get(), nullptr, &raw)) {
     platform::GErrorPtr error(raw);
@@ -47,6 +38,11 @@ SingleInstance::SingleInstance(bool perConfigFolder) {
     if (auto* bus = g_application_get_dbus_connection(application_.get())) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     handedOver_ = true;
   }
+}
+
+// Another start asked for the window: show it above the others and give it the focus.
+void SingleInstance::presentWindow(GApplication*, gpointer self) {
+  if (GtkWindow* window = static_cast<SingleInstance*>(self)->window_) gtk_window_present(window);
 }
 
 void SingleInstance::release() {

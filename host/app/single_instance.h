@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include "host/platform/gobject_ptr.h"
 
@@ -20,12 +21,19 @@ class SingleInstance {
   // True when another start owns the name and has been asked to show its window.
   bool handedOver() const { return handedOver_; }
 
+  // The window a later start brings to the front. Only that one: the program has other
+  // toplevels (the status icon's stand-in window, menus) that must never take the focus.
+  void presentOnRequest(GtkWindow* window) { window_ = window; }
+
   // Gives the name up and waits until the bus has taken it back, so that a new version started
   // in this one's place owns it instead of handing over to a program that is ending.
   void release();
 
  private:
+  static void presentWindow(GApplication*, gpointer self);
+
   platform::GObjectPtr<GApplication> application_;
+  GtkWindow* window_ = nullptr;
   bool handedOver_ = false;
 };
 
