@@ -12,7 +12,7 @@ import { buildDir, displayEnvironment } from "./harness/environment";
 import { newUserFolders } from "./harness/folders";
 import { startLogind } from "./harness/logind";
 import { startMutterIdleMonitor } from "./harness/mutterIdleMonitor";
-import { inPage, waitForFrame } from "./harness/page";
+import { inPage, setLook, waitForFrame } from "./harness/page";
 import { useSettings } from "./harness/preferences";
 import { waitFor } from "./harness/processes";
 import { startReleaseServer } from "./harness/releaseServer";
@@ -48,15 +48,6 @@ async function pausedAt(app: RunningApp): Promise<number> {
 
 const comeBackCard = (app: RunningApp) => app.driver.findElements(By.xpath("//*[@role='status'][.//*[normalize-space()='含める']]"));
 
-async function setTheme(app: RunningApp, theme: "light" | "dark") {
-  await inPage(app.driver, ({ stores }, chosen: "light" | "dark") => {
-    stores.settingsStore.setTheme(chosen);
-  }, theme);
-  await waitFor("the colour fades to end", async () =>
-    (await inPage(app.driver, () => document.getAnimations().length)) === 0 ? true : undefined,
-  );
-  await waitForFrame(app.driver);
-}
 
 describe("the status icon", () => {
   it("shows the time left and a menu in the status area, and its menu drives the timers", async () => {
@@ -198,7 +189,7 @@ describe("away from the desk", () => {
       expect([comeBack.right, update.right, update.bottom]).toEqual([784, 784, 584]);
       expect(comeBack.bottom).toBeLessThanOrEqual(update.top - 12);
       for (const theme of ["light", "dark"] as const) {
-        await setTheme(app, theme);
+        await setLook(app.driver, theme);
         await saveScreenshot(app, `come-back-card-${theme}`);
       }
       const before = (await timers(app)).task.elapsedTime;
@@ -232,7 +223,7 @@ describe("start at login", () => {
     await (await button(app.driver, "操作がない時に一時停止")).click();
     await app.driver.executeScript("arguments[0].scrollIntoView({block: 'end'})", toggle);
     for (const theme of ["light", "dark"] as const) {
-      await setTheme(app, theme);
+      await setLook(app.driver, theme);
       await saveScreenshot(app, `away-settings-${theme}`);
     }
 

@@ -12,7 +12,7 @@ import { xdotool } from "./harness/display";
 import { button } from "./harness/controls";
 import { type SeededRun, seedRuns, waitForReport } from "./harness/historyView";
 import { select } from "./harness/hostCalls";
-import { inPage, waitForFrame } from "./harness/page";
+import { fadesEnded, inPage, setLook, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
 import { waitForTaskList } from "./harness/taskList";
@@ -50,7 +50,7 @@ async function openHistoryView(app: RunningApp) {
 async function showKind(app: RunningApp, label: string) {
   await (await button(app.driver, label)).click();
   await waitForReport(app);
-  await waitForFrame(app.driver);
+  await fadesEnded(app.driver);
 }
 
 const figure = async (app: RunningApp, name: string) =>
@@ -81,7 +81,7 @@ describe("the history view in the window", () => {
     expect(await Promise.all(tasks.map((line) => line.getAttribute("textContent")))).toContain("営業 / 提案 / 見積もり");
 
     for (const theme of ["light", "dark"] as const) {
-      await inPage(app.driver, ({ stores }, chosen: "light" | "dark") => { stores.settingsStore.setTheme(chosen); }, theme);
+      await setLook(app.driver, theme);
       await showKind(app, "週");
       await saveScreenshot(app, `history-week-${theme}`);
       await showKind(app, "月");
@@ -180,7 +180,11 @@ describe("the history view in the window", () => {
       }
     };
     for (let attempt = 0; attempt < 10 && shown(); attempt++) {
-      xdotool(["key", "--window", window, "Return"]);
+      try {
+        xdotool(["key", "--window", window, "Return"]);
+      } catch {
+        // The dialog went between the look and the key: the Enter before was taken.
+      }
       await new Promise((resolve) => setTimeout(resolve, 500));
     }
   }

@@ -11,7 +11,7 @@ import { button } from "./harness/controls";
 import { sendCloseRequest } from "./harness/display";
 import { newUserFolders, type UserFolders } from "./harness/folders";
 import { watchNotifications } from "./harness/notifications";
-import { inPage, loadModuleIntoPage, waitForFrame } from "./harness/page";
+import { fadesEnded, inPage, loadModuleIntoPage, waitForFrame } from "./harness/page";
 import { startPortalSettings } from "./harness/portal";
 import { waitFor } from "./harness/processes";
 import { type PixelWatch, type Rgb, sameColour, watchPixel } from "./harness/screenPixel";
@@ -50,14 +50,6 @@ async function openSettings(app: RunningApp) {
   await (await button(app.driver, "設定")).click();
   await app.driver.findElement(By.css("[role=dialog]"));
   await waitForFrame(app.driver);
-}
-
-// Waits until the colour fades of a theme switch have ended and their last frame is drawn.
-async function fadesEnded(driver: WebDriver) {
-  await waitFor("the colour fades to end", async () =>
-    (await inPage(driver, () => document.getAnimations().length)) === 0 ? true : undefined,
-  );
-  await waitForFrame(driver);
 }
 
 async function screenShows(screen: PixelWatch, colour: Rgb, sinceMs = 0) {

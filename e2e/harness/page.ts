@@ -74,6 +74,20 @@ export async function waitForFrame(driver: WebDriver): Promise<void> {
   await inPage(driver, () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => { resolve(); }))));
 }
 
+/** Waits until every colour fade (a theme switch's, say) has ended and its last frame is drawn. */
+export async function fadesEnded(driver: WebDriver): Promise<void> {
+  await waitFor("the colour fades to end", async () => ((await inPage(driver, () => document.getAnimations().length)) === 0 ? true : undefined));
+  await waitForFrame(driver);
+}
+
+/** Switches the look through the settings and waits until the window shows it whole. */
+export async function setLook(driver: WebDriver, theme: "light" | "dark"): Promise<void> {
+  await inPage(driver, ({ stores }, chosen: "light" | "dark") => {
+    stores.settingsStore.setTheme(chosen);
+  }, theme);
+  await fadesEnded(driver);
+}
+
 /** Loads the page again and waits until its stores exist and it has drawn a frame. */
 export async function reload(driver: WebDriver): Promise<void> {
   await driver.navigate().refresh();
