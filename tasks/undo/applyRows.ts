@@ -4,17 +4,12 @@ import type { StoredTask } from "../../foundation/records";
 import type { Task, TaskList } from "../task";
 import { flattenTasks } from "../tree";
 import { listEdits, type StepSide } from "./listEdits";
-import type { RowChange } from "./rowChanges";
+import { type RowChange, sameRow } from "./rowChanges";
 
+// The stored columns, and the view state a record carries beside them.
 function sameRecord(a: Task, b: Task): boolean {
   return (
-    a.parent_id === b.parent_id &&
-    a.position === b.position &&
-    a.title === b.title &&
-    a.done_at === b.done_at &&
-    a.today === b.today &&
-    a.created_at === b.created_at &&
-    a.updated_at === b.updated_at &&
+    sameRow(a, b) &&
     a.depth === b.depth &&
     a.collapsed === b.collapsed &&
     a.hidden === b.hidden &&
