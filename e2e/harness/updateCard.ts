@@ -15,9 +15,10 @@ export const card = (app: Window) => app.driver.findElements(By.css("body > [rol
 // by the time its text is read: then it is looked up again.
 export async function cardText(app: Window): Promise<string | null> {
   for (;;) {
-    const [found] = await card(app);
-    if (!found) return null;
     try {
+      // Finding it can meet a card that is being replaced, as reading its text can.
+      const [found] = await card(app);
+      if (!found) return null;
       return await found.getText();
     } catch (error) {
       if (!(error instanceof StaleElementReferenceError)) throw error;
