@@ -82,6 +82,9 @@ std::expected<HttpAnswer, RemoteError> exchange(const WebDavSettings& settings, 
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_USERAGENT, settings.userAgent.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  // HTTP/1.1: over HTTP/2 an early refusal of an upload (a 404 before the body is read) reaches
+  // curl as a reset stream, a transport error in place of the server's answer.
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

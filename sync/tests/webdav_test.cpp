@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AnsweringServer;
-using testing::RcloneWebDav;
+using testing::RealWebDav;
+using testing::WebDavServerKind;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -25,8 +26,17 @@ std::unique_ptr<WebDavStore> storeFor(const WebDavSettings& settings) {
   return std::move(*store);
 }
 
-TEST(WebDavStore, CreatesListsAndReadsFilesOnARealServer) {
-  RcloneWebDav server;
+// The cases every real server must pass: rclone's and Apache's.
+class RealServer : public ::testing::TestWithParam<WebDavServerKind> {
+ protected:
+  std::unique_ptr<RealWebDav> started = testing::startWebDav(GetParam());
+  RealWebDav& server = *started;
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, RealServer, ::testing::Values(WebDavServerKind::Rclone, WebDavServerKind::Apache),
+                         [](const auto& info) { return info.param == WebDavServerKind::Rclone ? "rclone" : "apache"; });
+
+TEST_P(RealServer, CreatesListsAndReadsFiles) {
   auto store = storeFor(server.settings());
   ASSERT_TRUE(store->makeFolder("nubo-sync"));
   ASSERT_TRUE(store->makeFolder("nubo-sync"));
@@ -58,13 +68,12 @@ TEST(WebDavStore, CreatesListsAndReadsFilesOnARealServer) {
   auto missingList = store->list("nubo-sync/missing");
   EXPECT_EQ(missingList.error().kind, RemoteErrorKind::NotFound) << missingList.error().text;
   auto orphan = store->create("nubo-sync/no-folder/x", bytesOf("x"));
-  // The standard answer is 409; rclone gives 404. Either says the folder is missing.
+  // The standard answer is 409 (Apache's); rclone gives 404. Either says the folder is missing.
   ASSERT_FALSE(orphan);
   EXPECT_TRUE(orphan.error().kind == RemoteErrorKind::Conflict || orphan.error().kind == RemoteErrorKind::NotFound) << orphan.error().text;
 }
 
-TEST(WebDavStore, RefusesAWrongPasswordAnUntrustedServerAndPlainHttp) {
-  RcloneWebDav server;
+TEST_P(RealServer, RefusesAWrongPasswordAnUntrustedServerAndPlainHttp) {
   auto wrong = storeFor(server.settings("battery staple"));
   auto listed = wrong->list("nubo-sync");
   ASSERT_FALSE(listed);
@@ -125,8 +134,7 @@ TEST(WebDavStore, MapsEveryErrorAnswerToItsKind) {
   }
 }
 
-TEST(WebDavStore, AServerGoneMidUploadLeavesNothingUnderTheFinalName) {
-  RcloneWebDav server;
+TEST_P(RealServer, AServerGoneMidUploadLeavesNothingUnderTheFinalName) {
   WebDavSettings settings = server.settings();
   settings.stallTimeout = std::chrono::seconds(2);
   auto store = storeFor(settings);
@@ -165,8 +173,7 @@ TEST(WebDavStore, AServerGoneMidUploadLeavesNothingUnderTheFinalName) {
   EXPECT_TRUE(store->create(path, bytesOf("small")));
 }
 
-TEST(WebDavSync, ThreeDevicesExchangeThroughARealServer) {
-  RcloneWebDav server;
+TEST_P(RealServer, ThreeDevicesExchangeThroughIt) {
   const crypto::KdfParameters quick{1u << 14, 8, 1};
   struct Device {
     std::unique_ptr<WebDavStore> store;

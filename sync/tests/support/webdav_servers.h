@@ -19,24 +19,42 @@ struct LoopbackTls {
   std::filesystem::path keyFile;
 };
 
-// A real WebDAV server: `rclone serve webdav` over HTTPS with Basic authentication, serving a
-// folder the test can look into.
-class RcloneWebDav {
+// A real WebDAV server over HTTPS with Basic authentication (user "planner", password
+// "correct horse"), serving a folder the test can look into.
+class RealWebDav {
  public:
-  RcloneWebDav();
+  virtual ~RealWebDav() = default;
   remote::WebDavSettings settings(const std::string& password = "correct horse") const;
   const std::filesystem::path& servedFolder() const { return served_; }
   // Stops the server at once (SIGKILL) and starts it again on the same port and folder.
   void stop() { process_->kill(); }
   void restart() { process_->start(); }
 
- private:
+ protected:
+  RealWebDav();
+
   nubo::testing::TempFolder temp_;
   LoopbackTls tls_;
   std::filesystem::path served_;
   int port_;
   std::unique_ptr<LoopbackProcess> process_;
 };
+
+// `rclone serve webdav`.
+class RcloneWebDav final : public RealWebDav {
+ public:
+  RcloneWebDav();
+};
+
+// Apache httpd with mod_dav and mod_ssl, from a configuration of the test's own; it runs its
+// requests as www-data, so the served folder belongs to that user.
+class ApacheWebDav final : public RealWebDav {
+ public:
+  ApacheWebDav();
+};
+
+enum class WebDavServerKind { Rclone, Apache };
+std::unique_ptr<RealWebDav> startWebDav(WebDavServerKind kind);
 
 // A tiny HTTPS server of the test's own (answering_server.py) for the answers rclone never
 // gives: every request with method M gets the status the test names for M, and "cut" or
