@@ -93,6 +93,13 @@ void BM_NoChangePassRclone(benchmark::State& state) {
 }
 BENCHMARK(BM_NoChangePassRclone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_NoChangePassApache(benchmark::State& state) {
+  testing::ApacheWebDav server;
+  auto store = remote::WebDavStore::open(server.settings());
+  noChangePass(state, **store);
+}
+BENCHMARK(BM_NoChangePassApache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_NoChangePassFolder(benchmark::State& state) {
   nubo::testing::TempFolder shared;
   remote::FolderStore store(shared.path());

@@ -53,6 +53,8 @@ Bytes seal(const SyncKey& key, const EnvelopePlace& place, ByteView plaintext) {
   out.resize(cipherStart + plaintext.size() + kTagSize);
   Cipher context(EVP_CIPHER_CTX_new());
   int written = 0;
+  // GCM is a stream mode: the final step writes nothing, it only completes or checks the tag.
+  std::uint8_t finalBlock[16];
   int finalWritten = 0;
   // Every step only fails when memory runs out or OpenSSL is broken; a file sealed wrongly
   // must never reach the server, so that stops the program.
@@ -60,7 +62,7 @@ Bytes seal(const SyncKey& key, const EnvelopePlace& place, ByteView plaintext) {
       EVP_EncryptUpdate(context.get(), nullptr, &written, aad.data(), asInt(aad.size())) != 1 ||
       (!plaintext.empty() &&
        EVP_EncryptUpdate(context.get(), out.data() + cipherStart, &written, plaintext.data(), asInt(plaintext.size())) != 1) ||
-      EVP_EncryptFinal_ex(context.get(), out.data() + cipherStart + written, &finalWritten) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), finalBlock, &finalWritten) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, out.data() + cipherStart + plaintext.size()) != 1) {
     std::abort();
   }
@@ -85,6 +87,8 @@ std::expected<Bytes, EnvelopeError> open(const SyncKey& key, const EnvelopePlace
   Bytes plain(cipherText.size());
   Cipher context(EVP_CIPHER_CTX_new());
   int written = 0;
+  // GCM is a stream mode: the final step writes nothing, it only completes or checks the tag.
+  std::uint8_t finalBlock[16];
   int finalWritten = 0;
   const bool authentic =
       context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
@@ -92,7 +96,7 @@ std::expected<Bytes, EnvelopeError> open(const SyncKey& key, const EnvelopePlace
       (cipherText.empty() ||
        EVP_DecryptUpdate(context.get(), plain.data(), &written, cipherText.data(), asInt(cipherText.size())) == 1) &&
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(context.get(), plain.data() + written, &finalWritten) == 1;
+      EVP_DecryptFinal_ex(context.get(), finalBlock, &finalWritten) == 1;
   ERR_clear_error();
   if (!authentic) {
     // Nothing decrypted from a file that fails its tag is kept.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "support/memory_change_store.h"
@@ -166,6 +169,27 @@ TEST(SyncPass, RefusedFilesHandNothingOnAndHoldBackOnlyTheirDevice) {
     EXPECT_EQ(desktop.changes.applied(),
               (std::vector<Applied>{{kLaptop, 1, "laptop 1"}, {kPhone, 1, "phone 1"}, {kPhone, 2, "phone 2"}}));
   }
+}
+
+TEST(SyncPass, AFileStillArrivingIsRefusedThenTakenOnceWhole) {
+  // Some file-sync clients write a file in place, so a pass may meet it half there.
+  nubo::testing::TempFolder shared;
+  Device laptop(shared.path(), kLaptop);
+  Device desktop(shared.path(), kDesktop);
+  laptop.changes.addLocal("edit 1");
+  laptop.changes.addLocal("edit 2");
+  laptop.sync();
+  const fs::path file = changeFile(shared.path(), kLaptop, 1);
+  const std::string whole = nubo::testing::readFile(file);
+  fs::resize_file(file, whole.size() / 2);
+
+  EXPECT_EQ(desktop.sync().refused.size(), 1u);
+  EXPECT_TRUE(desktop.changes.applied().empty());
+
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+  const PassReport later = desktop.sync();
+  EXPECT_TRUE(later.refused.empty());
+  EXPECT_EQ(desktop.changes.applied(), (std::vector<Applied>{{kLaptop, 1, "edit 1"}, {kLaptop, 2, "edit 2"}}));
 }
 
 TEST(SyncPass, AMalformedBatchIsRefusedAndLaterOnesWait) {
