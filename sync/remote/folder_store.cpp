@@ -148,4 +148,11 @@ std::expected<void, RemoteError> FolderStore::create(const std::string& path, co
   return {};
 }
 
+std::expected<void, RemoteError> FolderStore::remove(const std::string& path) {
+  auto where = resolve(path);
+  if (!where) return std::unexpected(where.error());
+  if (::unlink(where->c_str()) != 0 && errno != ENOENT) return std::unexpected(fromErrno(errno, "cannot remove " + where->string()));
+  return {};
+}
+
 }  // namespace nubo::sync::remote

@@ -18,6 +18,7 @@ class FolderStore final : public RemoteStore {
   std::expected<Bytes, RemoteError> read(const std::string& path) override;
   std::expected<void, RemoteError> makeFolder(const std::string& path) override;
   std::expected<void, RemoteError> create(const std::string& path, const Bytes& bytes) override;
+  std::expected<void, RemoteError> remove(const std::string& path) override;
 
  private:
   std::expected<std::filesystem::path, RemoteError> resolve(const std::string& path) const;

@@ -7,7 +7,7 @@
 
 #include <curl/curl.h>
 
-#include "remote_path.h"
+#include "remote_store.h"
 
 namespace nubo::sync::remote {
 namespace {

@@ -1,6 +1,7 @@
 #include "propfind_listing.h"
 
 #include <memory>
+#include <mutex>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -65,6 +66,9 @@ std::string decodedPath(std::string_view href) {
 }  // namespace
 
 std::expected<std::vector<RemoteEntry>, std::string> parsePropfindListing(std::string_view xml, std::string_view folderPath) {
+  // The parser's global state is set up once, before any two threads could race to do it.
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { xmlInitParser(); });
   // No network access and no entity substitution: the answer comes from outside.
   std::unique_ptr<xmlDoc, DocumentFree> document(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kChangeSuffix = ".nubo-change";
 constexpr std::size_t kNumberDigits = 16;
+constexpr std::size_t kTemporaryDigits = 16;
 
 }  // namespace
 
@@ -27,7 +28,16 @@ std::string temporaryPathFor(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + "." + crypto::randomHex(8) + ".part";
+  return folder + "." + name + "." + crypto::randomHex(kTemporaryDigits / 2) + ".part";
+}
+
+bool isTemporaryName(std::string_view fileName) {
+  // "." name "." 16 hex digits ".part", with a name of at least one character.
+  constexpr std::string_view kSuffix = ".part";
+  constexpr std::size_t kTail = 1 + kTemporaryDigits + kSuffix.size();
+  if (fileName.size() < 2 + kTail || !fileName.starts_with('.') || !fileName.ends_with(kSuffix)) return false;
+  const std::string_view tail = fileName.substr(fileName.size() - kTail, kTail - kSuffix.size());
+  return tail.front() == '.' && std::ranges::all_of(tail.substr(1), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool isDeviceId(std::string_view name) {

@@ -26,6 +26,9 @@ std::string changePath(const std::string& deviceId, std::uint64_t number);
 // A name for an upload in progress beside `path`: a reader never takes it for a real file.
 std::string temporaryPathFor(const std::string& path);
 
+// Whether a name is one temporaryPathFor gives: an upload this device began and never finished.
+bool isTemporaryName(std::string_view fileName);
+
 // Device ids are lower-case hex, 16 to 64 digits.
 bool isDeviceId(std::string_view name);
 // The batch number of a change file's name, or nullopt for every other name.

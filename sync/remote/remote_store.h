@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <expected>
 #include <string>
 #include <vector>
@@ -12,6 +12,10 @@
 // service carries. Paths are relative to the store's root, with '/' between parts; the layout
 // (remote_layout.h) makes them.
 namespace nubo::sync::remote {
+
+// The largest file a store reads: far above any batch, and small enough that a hostile server
+// or a stray file in the folder cannot make the program swallow all memory.
+inline constexpr std::size_t kMaxFileSize = 64u << 20;
 
 struct RemoteEntry {
   std::string name;
@@ -30,6 +34,8 @@ class RemoteStore {
   // `path`, never part of it. A file already there is left alone (AlreadyExists), so an
   // immutable file can never be replaced.
   virtual std::expected<void, RemoteError> create(const std::string& path, const Bytes& bytes) = 0;
+  // Removes a file; one already gone is fine.
+  virtual std::expected<void, RemoteError> remove(const std::string& path) = 0;
 };
 
 }  // namespace nubo::sync::remote

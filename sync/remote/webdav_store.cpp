@@ -115,7 +115,17 @@ std::expected<void, RemoteError> WebDavStore::create(const std::string& path, co
   return std::unexpected(statusError(move->status, "naming " + path));
 }
 
-// Best effort: a temporary file left behind takes space but is never read.
+std::expected<void, RemoteError> WebDavStore::remove(const std::string& path) {
+  auto url = urlOf(path);
+  if (!url) return std::unexpected(url.error());
+  auto answer = exchange(settings_, {"DELETE", *url, {}, nullptr});
+  if (!answer) return std::unexpected(answer.error());
+  if (success(answer->status) || answer->status == 404) return {};
+  return std::unexpected(statusError(answer->status, "removing " + path));
+}
+
+// Best effort: a temporary file left behind takes space but is never read; the next pass that
+// publishes removes it.
 void WebDavStore::removeQuietly(const std::string& url) { (void)exchange(settings_, {"DELETE", url, {}, nullptr}); }
 
 }  // namespace nubo::sync::remote

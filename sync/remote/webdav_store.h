@@ -20,6 +20,7 @@ class WebDavStore final : public RemoteStore {
   std::expected<Bytes, RemoteError> read(const std::string& path) override;
   std::expected<void, RemoteError> makeFolder(const std::string& path) override;
   std::expected<void, RemoteError> create(const std::string& path, const Bytes& bytes) override;
+  std::expected<void, RemoteError> remove(const std::string& path) override;
 
  private:
   explicit WebDavStore(WebDavSettings settings);

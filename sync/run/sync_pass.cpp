@@ -14,6 +14,21 @@ namespace {
 SyncError remoteFailure(const remote::RemoteError& error) { return SyncError{SyncErrorKind::Remote, error.kind, error.text}; }
 SyncError storeFailure(const StoreError& error) { return SyncError{SyncErrorKind::Store, std::nullopt, error.text}; }
 
+// Makes this device's folder and clears away uploads an earlier run began and never finished
+// (the program was killed, the server vanished). Only this device writes in its folder, so
+// every temporary file there is its own.
+std::expected<void, SyncError> prepareOwnFolder(remote::RemoteStore& store, const std::string& self) {
+  const std::string folder = remote::deviceFolder(self);
+  if (auto made = store.makeFolder(folder); !made) return std::unexpected(remoteFailure(made.error()));
+  auto entries = store.list(folder);
+  if (!entries) return std::unexpected(remoteFailure(entries.error()));
+  for (const remote::RemoteEntry& entry : *entries) {
+    if (entry.folder || !remote::isTemporaryName(entry.name)) continue;
+    if (auto removed = store.remove(folder + "/" + entry.name); !removed) return std::unexpected(remoteFailure(removed.error()));
+  }
+  return {};
+}
+
 std::expected<void, SyncError> publishPending(remote::RemoteStore& store, ChangeStore& changes, const crypto::UnlockedAccount& account,
                                               PassReport& report) {
   const std::string self = changes.deviceId();
@@ -30,7 +45,7 @@ std::expected<void, SyncError> publishPending(remote::RemoteStore& store, Change
     }
     lastNumber = batch.number;
     if (!folderReady) {
-      if (auto made = store.makeFolder(remote::deviceFolder(self)); !made) return std::unexpected(remoteFailure(made.error()));
+      if (auto prepared = prepareOwnFolder(store, self); !prepared) return prepared;
       folderReady = true;
     }
     const Bytes sealed = crypto::seal(account.key, {account.accountId, self, batch.number}, batch.bytes);

@@ -28,7 +28,13 @@ TEST(RemoteLayout, TakesOnlyExactChangeFileNames) {
       {"+000000000000042.nubo-change", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(changeNumber(c.name), c.number) << c.name;
-  EXPECT_FALSE(changeNumber(temporaryPathFor("0000000000000042.nubo-change")));
+  const std::string temporary = temporaryPathFor("0000000000000042.nubo-change");
+  EXPECT_FALSE(changeNumber(temporary));
+  EXPECT_TRUE(isTemporaryName(temporary));
+  EXPECT_FALSE(isTemporaryName("0000000000000042.nubo-change"));
+  for (const char* other : {".part", "..0123456789abcdef.part", ".x.0123456789abcdeg.part", "x.0123456789abcdef.part"}) {
+    EXPECT_FALSE(isTemporaryName(other)) << other;
+  }
 }
 
 TEST(RemoteLayout, DeviceIdsAndPathsStayInsideTheRoot) {

@@ -103,7 +103,7 @@ TEST(SyncPass, ADeviceBackFromAMonthAwayCatchesUpInOnePass) {
   for (std::uint64_t i = 0; i < 300; ++i) EXPECT_EQ(desktop.changes.applied()[i].number, i + 1);
 }
 
-TEST(SyncPass, AnUploadWhoseNoteWasLostIsNotUploadedAgain) {
+TEST(SyncPass, AnInterruptedRunNeitherUploadsTwiceNorLeavesTemporaries) {
   // The program stopped after the file was written and before the store noted it.
   nubo::testing::TempFolder shared;
   Device laptop(shared.path(), kLaptop);
@@ -114,8 +114,13 @@ TEST(SyncPass, AnUploadWhoseNoteWasLostIsNotUploadedAgain) {
   laptop.changes.forgetPublished(1);
   laptop.changes.addLocal("edit 2");
 
+  // The run that stopped also left an upload half done.
+  const std::string leftover = remote::deviceFolder(kLaptop) + "/.0000000000000002.nubo-change.00ff00ff00ff00ff.part";
+  shared.write(leftover, "half");
+
   EXPECT_EQ(laptop.sync().published, 2u);
   EXPECT_EQ(nubo::testing::readFile(changeFile(shared.path(), kLaptop, 1)), before);
+  EXPECT_FALSE(fs::exists(shared.path() / leftover));
   desktop.sync();
   EXPECT_EQ(desktop.changes.applied(), (std::vector<Applied>{{kLaptop, 1, "edit 1"}, {kLaptop, 2, "edit 2"}}));
 }

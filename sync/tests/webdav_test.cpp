@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -169,8 +170,26 @@ TEST_P(RealServer, AServerGoneMidUploadLeavesNothingUnderTheFinalName) {
   auto listed = store->list("nubo-sync/a1b2c3d4e5f60718");
   ASSERT_TRUE(listed) << listed.error().text;
   for (const RemoteEntry& entry : *listed) EXPECT_FALSE(changeNumber(entry.name)) << entry.name;
-  // Once the server is back, the same upload goes through.
+  // Once the server is back, the same upload goes through, and the next pass that publishes
+  // clears what the broken one left.
   EXPECT_TRUE(store->create(path, bytesOf("small")));
+  testing::MemoryChangeStore changes("a1b2c3d4e5f60718");
+  changes.addLocal("edit 1");
+  changes.addLocal("edit 2");
+  ASSERT_TRUE(changes.markPublished(1));
+  auto account = connectAccount(*store, "p", WhenNoAccount::Create, {1u << 14, 8, 1});
+  ASSERT_TRUE(account) << account.error().text;
+  auto pass = runSyncPass(*store, changes, *account);
+  ASSERT_TRUE(pass) << pass.error().text;
+  auto after = store->list("nubo-sync/a1b2c3d4e5f60718");
+  ASSERT_TRUE(after);
+  std::vector<std::string> names;
+  // (Apache keeps its own half-received file under a name of its own; that one is the server's.)
+  for (const RemoteEntry& entry : *after) {
+    if (changeNumber(entry.name) || isTemporaryName(entry.name)) names.push_back(entry.name);
+  }
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"0000000000000001.nubo-change", "0000000000000002.nubo-change"}));
 }
 
 TEST_P(RealServer, ThreeDevicesExchangeThroughIt) {
