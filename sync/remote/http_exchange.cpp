@@ -1,6 +1,7 @@
 #include "http_exchange.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,6 @@
 namespace nubo::sync::remote {
 namespace {
 
-struct EasyFree {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 struct ListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -44,6 +42,15 @@ std::size_t onUpload(char* buffer, std::size_t size, std::size_t count, void* us
   return n;
 }
 
+// A request sent on a kept connection that the server had closed meanwhile is sent again on a
+// new one: curl rewinds the body through this.
+int onSeek(void* user, curl_off_t offset, int origin) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > transfer.upload->size()) return CURL_SEEKFUNC_CANTSEEK;
+  transfer.uploaded = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
 RemoteErrorKind transportKind(CURLcode code) {
   switch (code) {
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -63,12 +70,20 @@ RemoteErrorKind transportKind(CURLcode code) {
 
 }  // namespace
 
-std::expected<HttpAnswer, RemoteError> exchange(const WebDavSettings& settings, const HttpRequest& request) {
+HttpConnection::HttpConnection() {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  curl_ = curl_easy_init();
+}
 
-  std::unique_ptr<CURL, EasyFree> curl(curl_easy_init());
-  if (!curl) return std::unexpected(RemoteError{RemoteErrorKind::Local, "cannot create an HTTP client"});
+HttpConnection::~HttpConnection() {
+  if (curl_) curl_easy_cleanup(curl_);
+}
+
+std::expected<HttpAnswer, RemoteError> HttpConnection::exchange(const WebDavSettings& settings, const HttpRequest& request) {
+  if (!curl_) return std::unexpected(RemoteError{RemoteErrorKind::Local, "cannot create an HTTP client"});
+  // Every option is set afresh per request; the open connection and TLS session stay.
+  curl_easy_reset(curl_);
   curl_slist* list = curl_slist_append(nullptr, "Expect:");
   for (const std::string& header : request.headers) list = curl_slist_append(list, header.c_str());
   std::unique_ptr<curl_slist, ListFree> headers(list);
@@ -76,7 +91,7 @@ std::expected<HttpAnswer, RemoteError> exchange(const WebDavSettings& settings, 
   Transfer transfer;
   transfer.upload = request.body;
   char error[CURL_ERROR_SIZE] = "";
-  CURL* c = curl.get();
+  CURL* c = curl_;
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -103,6 +118,8 @@ std::expected<HttpAnswer, RemoteError> exchange(const WebDavSettings& settings, 
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, onUpload);
     curl_easy_setopt(c, CURLOPT_READDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, onSeek);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
   }
 

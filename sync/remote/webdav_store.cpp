@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "http_exchange.h"
 #include "http_status.h"
 #include "propfind_listing.h"
 #include "remote_layout.h"
@@ -67,7 +66,7 @@ std::expected<std::vector<RemoteEntry>, RemoteError> WebDavStore::list(const std
   if (!url) return std::unexpected(url.error());
   *url += '/';
   const Bytes body(kPropfindBody.begin(), kPropfindBody.end());
-  auto answer = exchange(settings_, {"PROPFIND", *url, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}, &body});
+  auto answer = exchange({"PROPFIND", *url, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}, &body});
   if (!answer) return std::unexpected(answer.error());
   if (answer->status != 207) return std::unexpected(statusError(answer->status, "listing " + folder));
   auto entries = parsePropfindListing(
@@ -79,7 +78,7 @@ std::expected<std::vector<RemoteEntry>, RemoteError> WebDavStore::list(const std
 std::expected<Bytes, RemoteError> WebDavStore::read(const std::string& path) {
   auto url = urlOf(path);
   if (!url) return std::unexpected(url.error());
-  auto answer = exchange(settings_, {"GET", *url, {}, nullptr});
+  auto answer = exchange({"GET", *url, {}, nullptr});
   if (!answer) return std::unexpected(answer.error());
   if (answer->status != 200) return std::unexpected(statusError(answer->status, "reading " + path));
   return std::move(answer->body);
@@ -88,7 +87,7 @@ std::expected<Bytes, RemoteError> WebDavStore::read(const std::string& path) {
 std::expected<void, RemoteError> WebDavStore::makeFolder(const std::string& path) {
   auto url = urlOf(path);
   if (!url) return std::unexpected(url.error());
-  auto answer = exchange(settings_, {"MKCOL", *url + "/", {}, nullptr});
+  auto answer = exchange({"MKCOL", *url + "/", {}, nullptr});
   if (!answer) return std::unexpected(answer.error());
   // 405: MKCOL on something that exists, which is what we wanted.
   if (success(answer->status) || answer->status == 405) return {};
@@ -101,14 +100,14 @@ std::expected<void, RemoteError> WebDavStore::create(const std::string& path, co
   if (!url) return std::unexpected(url.error());
   if (!temporaryUrl) return std::unexpected(temporaryUrl.error());
 
-  auto put = exchange(settings_, {"PUT", *temporaryUrl, {"Content-Type: application/octet-stream"}, &bytes});
+  auto put = exchange({"PUT", *temporaryUrl, {"Content-Type: application/octet-stream"}, &bytes});
   if (!put) {
     removeQuietly(*temporaryUrl);
     return std::unexpected(put.error());
   }
   if (!success(put->status)) return std::unexpected(statusError(put->status, "uploading " + path));
 
-  auto move = exchange(settings_, {"MOVE", *temporaryUrl, {"Destination: " + *url, "Overwrite: F"}, nullptr});
+  auto move = exchange({"MOVE", *temporaryUrl, {"Destination: " + *url, "Overwrite: F"}, nullptr});
   if (move && success(move->status)) return {};
   removeQuietly(*temporaryUrl);
   if (!move) return std::unexpected(move.error());
@@ -118,14 +117,19 @@ std::expected<void, RemoteError> WebDavStore::create(const std::string& path, co
 std::expected<void, RemoteError> WebDavStore::remove(const std::string& path) {
   auto url = urlOf(path);
   if (!url) return std::unexpected(url.error());
-  auto answer = exchange(settings_, {"DELETE", *url, {}, nullptr});
+  auto answer = exchange({"DELETE", *url, {}, nullptr});
   if (!answer) return std::unexpected(answer.error());
   if (success(answer->status) || answer->status == 404) return {};
   return std::unexpected(statusError(answer->status, "removing " + path));
 }
 
+std::expected<HttpAnswer, RemoteError> WebDavStore::exchange(const HttpRequest& request) {
+  std::lock_guard lock(mutex_);
+  return connection_.exchange(settings_, request);
+}
+
 // Best effort: a temporary file left behind takes space but is never read; the next pass that
 // publishes removes it.
-void WebDavStore::removeQuietly(const std::string& url) { (void)exchange(settings_, {"DELETE", url, {}, nullptr}); }
+void WebDavStore::removeQuietly(const std::string& url) { (void)exchange({"DELETE", url, {}, nullptr}); }
 
 }  // namespace nubo::sync::remote

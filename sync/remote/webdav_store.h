@@ -2,7 +2,9 @@
 
 #include <expected>
 #include <memory>
+#include <mutex>
 
+#include "http_exchange.h"
 #include "remote_store.h"
 #include "webdav_settings.h"
 
@@ -25,9 +27,12 @@ class WebDavStore final : public RemoteStore {
  private:
   explicit WebDavStore(WebDavSettings settings);
   std::expected<std::string, RemoteError> urlOf(const std::string& path) const;
+  std::expected<HttpAnswer, RemoteError> exchange(const HttpRequest& request);
   void removeQuietly(const std::string& url);
 
   WebDavSettings settings_;
+  std::mutex mutex_;  // one request at a time on the connection
+  HttpConnection connection_;
 };
 
 }  // namespace nubo::sync::remote
