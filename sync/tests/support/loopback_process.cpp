@@ -9,12 +9,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace nubo::sync::testing {
 namespace {
@@ -58,16 +56,21 @@ LoopbackProcess::LoopbackProcess(std::vector<std::string> arguments, std::filesy
 LoopbackProcess::~LoopbackProcess() { kill(); }
 
 void LoopbackProcess::start() {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<char*> argv;
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const int failed = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " + arguments_[0]);
+  const int log = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // The server dies with the test process, even when a sanitizer ends that process at once.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(log);
+  if (pid_ < 0) throw std::runtime_error("cannot start " + arguments_[0]);
   for (int attempt = 0; attempt < 200; ++attempt) {
     if (accepts(port_)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
