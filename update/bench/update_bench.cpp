@@ -83,7 +83,7 @@ BENCHMARK(MinisignToolVerify50MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 // resident memory before and after it.
 void DownloadPeakMemory50MB(benchmark::State& state) {
   Release& r = release();
-  auto certificates = update::testing::makeTestCertificates("IP:127.0.0.1");
+  auto certificates = nubo::testing::makeTestCertificates("IP:127.0.0.1");
   update::testing::HttpsServer server(certificates);
   server.serve("/setup.exe", update::testing::Response{.body = r.file});
   auto caFile = r.folder.write("ca.pem", certificates.caPem);

@@ -184,7 +184,7 @@ TEST_F(UpdateFixture, PlainHttpEndpointKeepsTheServiceFromStarting) {
 }
 
 TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
-  auto otherCertificates = testing::makeTestCertificates("DNS:other.example");
+  auto otherCertificates = nubo::testing::makeTestCertificates("DNS:other.example");
   testing::HttpsServer misnamed(otherCertificates);
   misnamed.serve(kManifestPath, manifest(withPlatforms("0.5.0", kWindows)));
   UpdaterConfig config = this->config();
@@ -199,7 +199,7 @@ TEST_F(UpdateFixture, CertificateForAnotherHostNameIsRefused) {
 
 TEST_F(UpdateFixture, CertificateOfAnUntrustedAuthorityIsRefused) {
   UpdaterConfig config = this->config();
-  config.trustedCaFile = temp.write("stranger-ca.pem", testing::makeTestCertificates("DNS:localhost").caPem).string();
+  config.trustedCaFile = temp.write("stranger-ca.pem", nubo::testing::makeTestCertificates("DNS:localhost").caPem).string();
   server.serve(kManifestPath, manifest(withPlatforms("0.5.0", kWindows)));
   ASSERT_FALSE(Updater(config, [](const auto&) {}).check());
   EXPECT_TRUE(server.requests().empty());

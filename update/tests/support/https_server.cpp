@@ -42,7 +42,7 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-HttpsServer::HttpsServer(const TestCertificates& certificates) {
+HttpsServer::HttpsServer(const nubo::testing::TestCertificates& certificates) {
   // A client that gives up mid-answer (a refused certificate, a stopped download) must not
   // take the test process down with it.
   ::signal(SIGPIPE, SIG_IGN);

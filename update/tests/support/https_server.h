@@ -10,7 +10,7 @@
 
 #include <openssl/ssl.h>
 
-#include "test_certificates.h"
+#include "testing/test_certificates.h"
 
 namespace nubo::update::testing {
 
@@ -30,7 +30,7 @@ struct Request {
 // by path (404 for the rest) on its own thread, one connection at a time.
 class HttpsServer {
  public:
-  explicit HttpsServer(const TestCertificates& certificates);
+  explicit HttpsServer(const nubo::testing::TestCertificates& certificates);
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;

@@ -51,7 +51,7 @@ class UpdateFixture : public ::testing::Test {
   }
 
   nubo::testing::TempFolder temp;
-  TestCertificates certificates = makeTestCertificates("DNS:localhost,IP:127.0.0.1");
+  nubo::testing::TestCertificates certificates = nubo::testing::makeTestCertificates("DNS:localhost,IP:127.0.0.1");
   HttpsServer server{certificates};
   std::filesystem::path caFile = temp.write("ca.pem", certificates.caPem);
   signature::SecretKey key = *signature::generateKey();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace nubo::update::testing {
+namespace nubo::testing {
 
 // A certificate authority made for one test run, and a server certificate it signed.
 struct TestCertificates {
@@ -15,4 +15,4 @@ struct TestCertificates {
 // `subjectAltNames` in OpenSSL's notation, e.g. "DNS:localhost,IP:127.0.0.1".
 TestCertificates makeTestCertificates(const std::string& subjectAltNames);
 
-}  // namespace nubo::update::testing
+}  // namespace nubo::testing

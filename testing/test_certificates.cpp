@@ -1,4 +1,4 @@
-#include "test_certificates.h"
+#include "testing/test_certificates.h"
 
 #include <memory>
 #include <stdexcept>
@@ -8,7 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace nubo::update::testing {
+namespace nubo::testing {
 namespace {
 
 struct PkeyFree {
@@ -92,4 +92,4 @@ TestCertificates makeTestCertificates(const std::string& subjectAltNames) {
   };
 }
 
-}  // namespace nubo::update::testing
+}  // namespace nubo::testing
