@@ -39,8 +39,9 @@ async function settledScreen(app: RunningApp, expected: string): Promise<string>
 const breadcrumb = (app: RunningApp) =>
   inPage(app.driver, () => [...document.querySelectorAll("nav button")].map((crumb) => crumb.textContent));
 
-async function caretAt(app: RunningApp, ids: Map<string, string>, title: string, offset: number): Promise<void> {
-  await putCaret(app.driver, ids.get(title) ?? "", offset);
+async function caretAt(app: RunningApp, title: string, offset: number): Promise<void> {
+  const id = await inPage(app.driver, ({ stores }, title: string) => stores.taskStore.getState().taskList.find((task) => task.title === title)?.id ?? "", title);
+  await putCaret(app.driver, id, offset);
   await waitForFrame(app.driver);
 }
 
@@ -50,29 +51,29 @@ const indicator = (app: RunningApp) =>
 describe("zooming into a branch", () => {
   it("zooms in two levels, edits, indents and moves inside, and zooms out by key and by breadcrumb", async () => {
     const app = await started();
-    const ids = await seedOutline(app, "Home\n  Project|\n    Phase\n      Step1\n      Step2\n  Other\nLater");
+    await seedOutline(app, "Home\n  Project|\n    Phase\n      Step1\n      Step2\n  Other\nLater");
     const keys = xKeys(app.driver);
 
     await keys(["Alt+ArrowRight"]);
     expect(await settledScreen(app, "Project|\n  Phase\n    Step1\n    Step2")).toBe("Project|\n  Phase\n    Step1\n    Step2");
     expect(await breadcrumb(app)).toEqual(["ホーム", "Home"]);
 
-    await caretAt(app, ids, "Phase", 5);
+    await caretAt(app, "Phase", 5);
     await keys(["Alt+ArrowRight"]);
     expect(await settledScreen(app, "Phase|\n  Step1\n  Step2")).toBe("Phase|\n  Step1\n  Step2");
     expect(await breadcrumb(app)).toEqual(["ホーム", "Home", "Project"]);
 
     // Enter on the top adds its first child; the keys of the list work as usual below it.
     await keys(["Enter", "Step0"]);
-    await caretAt(app, ids, "Step2", 5);
+    await caretAt(app, "Step2", 5);
     await keys(["Enter", "Step3", "Tab"]);
-    await caretAt(app, ids, "Step2", 0);
+    await caretAt(app, "Step2", 0);
     await keys(["Alt+ArrowUp"]);
     // Nothing leaves the branch: a child of the top is not outdented, the first child does not
     // move up past the top, the last row does not move down out of it.
-    await caretAt(app, ids, "Step0", 0);
+    await caretAt(app, "Step0", 0);
     await keys(["Shift+Tab", "Alt+ArrowUp"]);
-    await caretAt(app, ids, "Step1", 0);
+    await caretAt(app, "Step1", 0);
     await keys(["Alt+ArrowDown"]);
     const zoomed = "Phase\n  Step0\n  Step2\n    Step3\n  |Step1";
     expect(await settledScreen(app, zoomed)).toBe(zoomed);
@@ -106,7 +107,7 @@ describe("zooming into a branch", () => {
     const app = await started();
     await seedOutline(app, "A\nB collapsed\n  B1\n  B2\nC");
     await clickAt(app.driver, await bulletOf(app.driver, "B"));
-    expect(await settledScreen(app, "B|\n  B1\n  B2")).toBe("B|\n  B1\n  B2");
+    expect(await settledScreen(app, "|B\n  B1\n  B2")).toBe("|B\n  B1\n  B2");
   });
 });
 
