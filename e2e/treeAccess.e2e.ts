@@ -64,7 +64,11 @@ describe("the task list on the accessibility bus", () => {
         .map((button) => button.outerHTML.slice(0, 80)),
     );
     expect(unnamed).toEqual([]);
-    expect(bus.windowTexts(app.pid)).toEqual(expect.arrayContaining(["このタスクにズーム", "展開", "折り畳み", "todayに絞る"]));
+    // The focus moves the current item; the focused parent's row buttons show, and are read.
+    await putCaret(app.driver, ids.get("A") ?? "", 0);
+    const focusedParent = ["A 1 1/2 + *", "A1 2 1/2", "A2 2 2/2 -", "B 1 2/2"];
+    expect(await announcedItems(bus, app, focusedParent)).toEqual(focusedParent);
+    expect(bus.windowTexts(app.pid)).toEqual(expect.arrayContaining(["このタスクにズーム", "展開", "todayに絞る", "完了を隠す", "子を表示"]));
   });
 });
 
