@@ -93,10 +93,10 @@ it("prints the zoom and drag figures", async () => {
   report("zoom out (Alt+ArrowLeft)", zooms.filter((_, k) => k % 2 === 1));
 
   // A drag of a row over the list: each move takes the indicator to another gap and depth.
-  const drag = await startDrag(app.driver, await bulletOf(app.driver, "枝 0.0.2"));
+  const drag = await startDrag(app.driver, await bulletOf(app.driver, "枝 0.0.0.5"));
   const targets = [
-    await dropPoint(app.driver, "枝 0.0.0", "lower", 2),
-    await dropPoint(app.driver, "枝 0.0.1", "upper", 3),
+    await dropPoint(app.driver, "枝 0.0", "lower", 2),
+    await dropPoint(app.driver, "枝 0.0.0.1", "upper", 3),
   ];
   await recordPaints(app.driver, ["mousemove"]);
   for (let k = 0; k < SAMPLES; k++) await drag.moveTo(targets[k % 2] ?? { x: 0, y: 0 });
@@ -104,6 +104,7 @@ it("prints the zoom and drag figures", async () => {
   await drag.cancel();
   report("drag: pointer move to painted indicator", moves);
 
-  console.log("zoom and drag, real window");
+  const tasks = await inPage(app.driver, ({ stores }) => stores.taskStore.getState().taskList.length);
+  console.log(`zoom and drag, real window, ${String(tasks)} tasks`);
   console.table(rows);
 }, 1_200_000);
