@@ -218,7 +218,7 @@ describe("markers, restarts and the looks", () => {
     // Where the focused row stands against the list's visible area, in pixels.
     const placement = () =>
       inPage(app.driver, () => {
-        const list = document.querySelector('[role="list"]') as Element;
+        const list = document.querySelector('[role="tree"]') as Element;
         const box = list.getBoundingClientRect();
         const row = (document.activeElement?.closest("[data-task-row]") as Element).getBoundingClientRect();
         return { top: Math.round(row.top - box.top), bottom: Math.round(box.bottom - row.bottom), scrollTop: list.scrollTop };
@@ -270,7 +270,7 @@ describe("markers, restarts and the looks", () => {
     // The caret at the end of row 5000, then the list scrolled back to its top: the caret's row stays drawn.
     await putCaret(app.driver, id, "行 5000".length);
     await inPage(app.driver, () => {
-      (document.querySelector('[role="list"]') as Element).scrollTop = 0;
+      (document.querySelector('[role="tree"]') as Element).scrollTop = 0;
     });
     await waitForFrame(app.driver);
     expect(await readScreen(app.driver)).toContain('"行 5000|"');
@@ -280,7 +280,7 @@ describe("markers, restarts and the looks", () => {
     expect(await readScreen(app.driver)).toContain('"行 5001|"');
     const placement = () =>
       inPage(app.driver, () => {
-        const list = document.querySelector('[role="list"]') as Element;
+        const list = document.querySelector('[role="tree"]') as Element;
         const box = list.getBoundingClientRect();
         const row = (document.activeElement?.closest("[data-task-row]") as Element).getBoundingClientRect();
         return { inView: row.top >= box.top && row.bottom <= box.bottom, scrollTop: list.scrollTop };
@@ -305,7 +305,7 @@ describe("markers, restarts and the looks", () => {
       app.driver,
       () =>
         new Promise<number>((done) => {
-          const list = document.querySelector('[role="list"]') as Element;
+          const list = document.querySelector('[role="tree"]') as Element;
           const box = list.getBoundingClientRect();
           const rowNearTop = () => document.elementFromPoint(box.left + box.width / 2, box.top + 100)?.closest("[data-task-row]") as Element;
           const frames = (count: number, then: () => void): void => {

@@ -3,7 +3,11 @@ import { bridgeError } from "../bridge/testing/bridgeError";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
 import type { Invoker } from "../storage/database";
 import { failing, recording } from "../storage/testing/invokers";
+import { Database } from "../storage/database";
+import { TaskRepository } from "../storage/taskRepository";
+import { UndoStepRepository } from "../storage/undoStepRepository";
 import { createTaskStore } from "./taskStore";
+import { shownRows } from "./zoom/zoomedRows";
 import { storeOverSqlite } from "./testing/sqliteTaskStore";
 import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
@@ -41,7 +45,10 @@ describe("TaskStore.fetchAll", () => {
     expect(state.visibleTaskList.map((t) => t.id)).toEqual([SAMPLE_1, SAMPLE_2]);
     expect(state.hiddenRootCount).toBe(0);
     expect(preferences.items.get("taskListVisibility")).toBe(
-      JSON.stringify({ state: { hiddenTaskIds: [SAMPLE_CHILD], collapsedTaskIds: [SAMPLE_2] }, version: 0 }),
+      JSON.stringify({
+        state: { hiddenTaskIds: [SAMPLE_CHILD], collapsedTaskIds: [SAMPLE_2], zoomedTaskId: null },
+        version: 0,
+      }),
     );
   });
 
@@ -78,7 +85,7 @@ describe("TaskStore.dispatch", () => {
     expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual([SAMPLE_1, SAMPLE_2]);
     expect(store.getState().collapsedTaskIds).toEqual([SAMPLE_2]);
     expect(JSON.parse(preferences.items.get("taskListVisibility") ?? "")).toEqual({
-      state: { hiddenTaskIds: [], collapsedTaskIds: [SAMPLE_2] },
+      state: { hiddenTaskIds: [], collapsedTaskIds: [SAMPLE_2], zoomedTaskId: null },
       version: 0,
     });
   });
@@ -125,6 +132,66 @@ describe("TaskStore.dispatch", () => {
     expect(store.getState()).toBe(before);
     expect(preferences.items.get("taskListVisibility")).toBe(written);
     expect(tableRows()).toEqual(table);
+  });
+});
+
+describe("TaskStore zoom", () => {
+  // SAMPLE_2 holds SAMPLE_CHILD; SAMPLE_1 lies outside its branch.
+  async function zoomedIntoSample2() {
+    const setup = storeOverSqlite({ preferences: visibility([], [SAMPLE_2]) });
+    await setup.store.fetchAll();
+    setup.store.zoomTo(SAMPLE_2);
+    return setup;
+  }
+  const shownIds = (store: ReturnType<typeof createTaskStore>) => shownRows(store.getState()).map((t) => t.id);
+
+  it("opens a collapsed task it zooms into, and zooms out one level, then to the whole list", async () => {
+    const { store } = await zoomedIntoSample2();
+    expect(shownIds(store)).toEqual([SAMPLE_2, SAMPLE_CHILD]);
+    store.zoomTo(SAMPLE_CHILD);
+    expect(shownIds(store)).toEqual([SAMPLE_CHILD]);
+    store.zoomOut();
+    expect(store.getState().zoomedTaskId).toBe(SAMPLE_2);
+    store.zoomOut();
+    expect(store.getState().zoomedTaskId).toBeNull();
+    expect(shownIds(store)).toEqual([SAMPLE_1, SAMPLE_2, SAMPLE_CHILD]);
+  });
+
+  it("is remembered across a restart, and forgotten once its task is gone", async () => {
+    const { store, service, preferences } = await zoomedIntoSample2();
+    expect(store.dispatch({ type: "addRow", payload: { targetId: SAMPLE_2, title: "最初", direction: "after" } })).toEqual({ updated: true });
+    await store.synced();
+    const added = shownRows(store.getState())[1];
+    expect(added).toMatchObject({ title: "最初", parent_id: SAMPLE_2 });
+
+    const restarted = createTaskStore({
+      repository: new TaskRepository(new Database(service.invoke)),
+      undoRecords: new UndoStepRepository(new Database(service.invoke)),
+      storage: () => preferences,
+    });
+    await restarted.fetchAll();
+    expect(restarted.getState().zoomedTaskId).toBe(SAMPLE_2);
+    expect(shownIds(restarted)).toEqual([SAMPLE_2, added?.id, SAMPLE_CHILD]);
+
+    restarted.zoomTo(added?.id ?? null);
+    restarted.undo();
+    expect(restarted.getState().zoomedTaskId).toBeNull();
+    expect(JSON.parse(preferences.items.get("taskListVisibility") ?? "")).toMatchObject({ state: { zoomedTaskId: null } });
+  });
+
+  it("zooms out as far as an undone step outside the branch needs", async () => {
+    const { store } = await zoomedIntoSample2();
+    store.zoomOut();
+    store.dispatch({ type: "toggleToday", payload: { taskId: SAMPLE_1 } });
+    store.zoomTo(SAMPLE_CHILD);
+    expect(store.undo()?.caret).toMatchObject({ taskId: SAMPLE_1 });
+    expect(store.getState().zoomedTaskId).toBeNull();
+    store.zoomTo(SAMPLE_2);
+    store.dispatch({ type: "toggleToday", payload: { taskId: SAMPLE_CHILD } });
+    store.zoomTo(SAMPLE_CHILD);
+    store.undo();
+    // Still inside the zoomed branch: the zoom stays.
+    expect(store.getState().zoomedTaskId).toBe(SAMPLE_CHILD);
   });
 });
 

@@ -1,9 +1,11 @@
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { Listener } from "../foundation/store";
-import { type TaskAction, applyAction } from "./actions/applyAction";
+import type { TaskAction } from "./actions/applyAction";
+import { toggleCollapse } from "./actions/marks";
 import type { TaskRecords } from "./taskRecords";
 import { TaskSync } from "./taskSync";
+import { indexOfTask } from "./queries";
 import { flattenTasks } from "./tree";
 import { applyRows } from "./undo/applyRows";
 import type { StepSide } from "./undo/listEdits";
@@ -12,8 +14,14 @@ import { actionCarets, type Caret, type EditSource } from "./undo/stepShape";
 import { type HistoryWrite, type TakenStep, UndoHistory } from "./undo/undoHistory";
 import type { UndoRecords } from "./undo/undoRecords";
 import { nextViewState, type TaskViewState, viewState } from "./viewState";
+import { applyActionInZoom } from "./zoom/zoomedActions";
+import { isInZoom, shownRows } from "./zoom/zoomedRows";
+import { zoomOutTarget } from "./zoom/zoomPath";
 
-export type TaskState = TaskViewState;
+export interface TaskState extends TaskViewState {
+  /** The task whose branch alone the list shows, or null for the whole list. */
+  zoomedTaskId: string | null;
+}
 
 /** What the caller knows of a change beyond the action itself, for the undo history. */
 export interface DispatchContext {
@@ -39,6 +47,12 @@ export interface TaskStore {
   undo: () => { caret: UndoneCaret } | undefined;
   /** Applies the oldest undone step again; undefined when there is none, else where the caret was just after it. */
   redo: () => { caret: UndoneCaret } | undefined;
+  /** Shows only the task's branch, opening the task if it is collapsed; null shows the whole list. */
+  zoomTo: (taskId: string | null) => void;
+  /** Zooms out one level: to the zoomed task's parent, or to the whole list. */
+  zoomOut: () => void;
+  /** Zooms out as far as needed for the task to be in the zoomed branch. */
+  zoomToInclude: (taskId: string) => void;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
 }
@@ -73,9 +87,43 @@ export function createTaskStore({
   now = () => performance.now(),
 }: TaskStoreOptions): TaskStore {
   const store = createPersistedStore<TaskState>(
-    { taskList: [], visibleTaskList: [], hiddenTaskIds: [], collapsedTaskIds: [], hiddenRootCount: 0 },
-    { key: VISIBILITY_KEY, storage, fields: ["hiddenTaskIds", "collapsedTaskIds"] },
+    {
+      taskList: [],
+      visibleTaskList: [],
+      hiddenTaskIds: [],
+      collapsedTaskIds: [],
+      hiddenRootCount: 0,
+      zoomedTaskId: null,
+    },
+    {
+      key: VISIBILITY_KEY,
+      storage,
+      fields: ["hiddenTaskIds", "collapsedTaskIds", "zoomedTaskId"],
+      nullableKinds: { zoomedTaskId: "string" },
+    },
   );
+
+  // The zoom follows its task: once the task is gone (deleted, or its creation undone), the whole list shows.
+  const setState = (next: TaskViewState) => {
+    const { zoomedTaskId } = store.getState();
+    const zoomGone = zoomedTaskId !== null && indexOfTask(next.taskList, zoomedTaskId) < 0;
+    store.setState({ ...next, zoomedTaskId: zoomGone ? null : zoomedTaskId });
+  };
+
+  const zoomTo = (taskId: string | null) => {
+    const state = store.getState();
+    const task = taskId === null ? undefined : state.taskList[indexOfTask(state.taskList, taskId)];
+    const target = task?.id ?? null;
+    if (task?.collapsed === true) setState(nextViewState(state, toggleCollapse(state.taskList, { taskId: task.id })));
+    if (store.getState().zoomedTaskId !== target) store.setState({ ...store.getState(), zoomedTaskId: target });
+  };
+
+  const zoomToInclude = (taskId: string) => {
+    const { taskList } = store.getState();
+    let target = store.getState().zoomedTaskId;
+    while (target !== null && !isInZoom(taskList, target, taskId)) target = zoomOutTarget(taskList, target);
+    zoomTo(target);
+  };
   const sync = new TaskSync(repository);
   const history = new UndoHistory(undoRecords);
 
@@ -85,7 +133,8 @@ export function createTaskStore({
     const state = store.getState();
     const list = applyRows(state.taskList, taken.step.changes, side, caret?.taskId ?? null);
     const next = list === state.taskList ? state : nextViewState(state, list);
-    store.setState(next);
+    setState(next);
+    if (caret !== null) zoomToInclude(caret.taskId);
     sync.push(next.taskList, [taken.write]);
     return { caret };
   };
@@ -100,22 +149,23 @@ export function createTaskStore({
       const list = flattenTasks(rows, idSet(hiddenTaskIds), idSet(collapsedTaskIds));
       sync.reset(list);
       history.load(steps);
-      store.setState(viewState(list));
+      setState(viewState(list));
     },
 
     dispatch(action, context = {}) {
       const state = store.getState();
       // The old list is a value: records are never changed in place, so it needs no copy.
-      const result = applyAction(state.taskList, state.visibleTaskList, action);
+      const rows = shownRows(state);
+      const result = applyActionInZoom(state.taskList, rows, state.zoomedTaskId, action);
       if (result === state.taskList) return { updated: false };
       const next = nextViewState(state, result);
-      store.setState(next);
+      setState(next);
       // Collapsing and the filters change no stored row: they are view state, not steps.
       const changes = rowChanges(state.taskList, next.taskList);
       const offset = context.offset ?? null;
       let following: HistoryWrite[] = [];
       if (changes.length > 0) {
-        const carets = actionCarets(action, offset, { list: state.taskList, visible: state.visibleTaskList }, changes);
+        const carets = actionCarets(action, offset, { list: state.taskList, visible: rows }, changes);
         following = history.record(changes, {
           source: context.source ?? "command",
           taskId: actionTaskId(action),
@@ -137,6 +187,13 @@ export function createTaskStore({
       const taken = history.redo();
       return walk(taken, "after", taken?.step.caretAfter ?? null);
     },
+
+    zoomTo,
+    zoomOut: () => {
+      const { taskList, zoomedTaskId } = store.getState();
+      zoomTo(zoomOutTarget(taskList, zoomedTaskId));
+    },
+    zoomToInclude,
 
     synced: () => sync.settled(),
   };

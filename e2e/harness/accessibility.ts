@@ -14,7 +14,20 @@ export interface AccessibilityBus {
   env: { AT_SPI_BUS_ADDRESS: string };
   /** Every name and text in the window of the process, one an entry. */
   windowTexts(pid: number): string[];
+  /** The tree items of the window of the process, in order, as a screen reader announces them. */
+  treeItems(pid: number): AccessibleTreeItem[];
   close(): Promise<void>;
+}
+
+/** A tree item as AT-SPI reports it; level, place and set size are texts as the bus carries them. */
+export interface AccessibleTreeItem {
+  name: string;
+  level: string | null;
+  posinset: string | null;
+  setsize: string | null;
+  expandable: boolean;
+  expanded: boolean;
+  selected: boolean;
 }
 
 export async function startAccessibilityBus(): Promise<AccessibilityBus> {
@@ -31,18 +44,25 @@ export async function startAccessibilityBus(): Promise<AccessibilityBus> {
   return {
     env,
     windowTexts(pid) {
-      const output = execFileSync("/usr/bin/python3", [path.join(import.meta.dirname, "accessible_texts.py"), String(pid)], {
-        env: { ...displayEnvironment(), ...env },
-        encoding: "utf8",
-        timeout: 20_000,
-      });
-      return output.split("\n").filter((line) => line !== "");
+      return readAccessible(env, [String(pid)]);
+    },
+    treeItems(pid) {
+      return readAccessible(env, [String(pid), "--tree-items"]).map((line) => JSON.parse(line) as AccessibleTreeItem);
     },
     async close() {
       await stop(registry);
       await stop(bus);
     },
   };
+}
+
+function readAccessible(env: AccessibilityBus["env"], args: string[]): string[] {
+  const output = execFileSync("/usr/bin/python3", [path.join(import.meta.dirname, "accessible_texts.py"), ...args], {
+    env: { ...displayEnvironment(), ...env },
+    encoding: "utf8",
+    timeout: 20_000,
+  });
+  return output.split("\n").filter((line) => line !== "");
 }
 
 /** Saves the whole X screen as e2e/.artifacts/<name>.png, for a person to look at. */

@@ -114,8 +114,8 @@ export async function readScreen(driver: WebDriver): Promise<string> {
   const shown = await inPage(driver, () => {
     const selection = getSelection();
     const rows: ({ depth: number; title: string; flags: ("done" | "today" | "collapsed")[]; caret?: number } | { depth: number; hiddenCount: number })[] = [];
-    for (const item of document.querySelectorAll('[role="list"] > [role="listitem"]')) {
-      const depth = Number(item.getAttribute("aria-level")) - 1;
+    for (const item of document.querySelectorAll('[role="tree"] > [data-task-row], [role="tree"] > [data-hidden-marker-row]')) {
+      const depth = Number(item.getAttribute("aria-level") ?? item.getAttribute("data-level")) - 1;
       if (!item.hasAttribute("data-task-row")) {
         rows.push({ depth, hiddenCount: Number(/\d+/.exec(item.querySelector("button")?.getAttribute("aria-label") ?? "")?.[0]) });
         continue;

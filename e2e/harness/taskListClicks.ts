@@ -15,7 +15,7 @@ export async function clickInList(driver: WebDriver, label: string, rowTitle?: s
       const named = (button: Element) => button.getAttribute("aria-label") === label || button.textContent.trim() === label;
       if (rowTitle === null) {
         const button = [...document.querySelectorAll("button")].find(
-          (b) => named(b) && !b.closest("[data-task-row]") && (b.closest('[role="listitem"]')?.getAttribute("aria-level") ?? "1") === "1",
+          (b) => named(b) && !b.closest("[data-task-row]") && (b.closest("[data-hidden-marker-row]")?.getAttribute("data-level") ?? "1") === "1",
         );
         return button ? [button, button] : null;
       }

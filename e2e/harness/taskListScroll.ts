@@ -15,7 +15,7 @@ export async function scrollToTask(driver: WebDriver, title: string): Promise<st
         const tasks = stores.taskStore.getState().visibleTaskList;
         const index = tasks.findIndex((task) => task.title === title);
         const id = tasks[index]?.id;
-        const list = document.querySelector('[role="list"]');
+        const list = document.querySelector('[role="tree"]');
         if (id === undefined || list === null) {
           resolve(null);
           return;

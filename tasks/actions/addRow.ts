@@ -51,13 +51,34 @@ export function addRow(list: TaskList, { targetId, title, direction }: AddRowPay
   return joinPieces(list.slice(0, i + 1), [added], children, list.slice(end + 1));
 }
 
+/** A new first child of the target, keyed before all its children, hidden ones too. */
+export function addFirstChild(list: TaskList, { targetId, title }: Omit<AddRowPayload, "direction">): TaskList {
+  const i = indexOfTask(list, targetId);
+  const target = list[i];
+  if (target === undefined) return list;
+  const firstChild = list[i + 1]?.parent_id === targetId ? list[i + 1] : undefined;
+  const added = createTask({
+    parent_id: targetId,
+    position: keyBetween(null, firstChild?.position),
+    title: wellFormedTitle(title),
+    depth: target.depth + 1,
+  });
+  // A collapsed target opens, or the new row would be out of sight.
+  const opened = target.collapsed ? { ...target, collapsed: false } : target;
+  return joinPieces(list.slice(0, i), [opened, added], list.slice(i + 1));
+}
+
 /**
  * Breaks a title in two: the target keeps the first part, a new row gets the rest. A cut that
  * falls inside a character (between the halves of an emoji, before a combining mark) moves back
- * to that character's start, so the whole character goes to the new row.
+ * to that character's start, so the whole character goes to the new row, which `add` places.
  */
-export function splitRow(list: TaskList, { targetId, updatedTitle, addedTitle, direction }: SplitRowPayload): TaskList {
+export function splitRow(
+  list: TaskList,
+  { targetId, updatedTitle, addedTitle, direction }: SplitRowPayload,
+  add: (list: TaskList, payload: AddRowPayload) => TaskList = addRow,
+): TaskList {
   const [kept, added] = splitTitle(wellFormedTitle(updatedTitle + addedTitle), updatedTitle.length);
   const retitled = updateTitle(list, { taskId: targetId, newTitle: kept });
-  return addRow(retitled, { targetId, title: added, direction });
+  return add(retitled, { targetId, title: added, direction });
 }

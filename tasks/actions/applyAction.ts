@@ -1,6 +1,7 @@
 import type { TaskList } from "../task";
 import { type AddRowPayload, addRow, type SplitRowPayload, splitRow } from "./addRow";
 import { type DeleteRowPayload, deleteRow } from "./deleteRow";
+import { type DropRowPayload, dropRow } from "./dropRow";
 import {
   hideDoneChildren,
   narrowDescendantsToToday,
@@ -23,6 +24,7 @@ export type TaskAction =
   | { type: "indent"; payload: TaskIdPayload }
   | { type: "outdent"; payload: TaskIdPayload }
   | { type: "move"; payload: MovePayload }
+  | { type: "dropRow"; payload: DropRowPayload }
   | { type: "setDone"; payload: SetDonePayload }
   | { type: "toggleToday"; payload: TaskIdPayload }
   | { type: "toggleCollapse"; payload: TaskIdPayload }
@@ -50,6 +52,8 @@ export function applyAction(list: TaskList, visible: TaskList, action: TaskActio
       return outdent(list, visible, action.payload);
     case "move":
       return move(list, visible, action.payload);
+    case "dropRow":
+      return dropRow(list, action.payload);
     case "setDone":
       return setDone(list, action.payload);
     case "toggleToday":

@@ -65,6 +65,7 @@ export const randomAction = fc
       "indent",
       "outdent",
       "move",
+      "dropRow",
       "setDone",
       "toggleToday",
       "toggleCollapse",
@@ -101,6 +102,13 @@ export const randomAction = fc
         return { type: "updateTitle", payload: { taskId, newTitle: choice.text } };
       case "move":
         return { type: "move", payload: { taskId, direction: choice.flag ? "up" : "down" } };
+      case "dropRow": {
+        // Any parent (the task's own block too, which must be refused), after any of its children or first.
+        const parentId = choice.scoped ? idAt(choice.other) : null;
+        const children = list.filter((task) => task.parent_id === parentId);
+        const after = choice.flag ? children[choice.other % Math.max(children.length, 1)] : undefined;
+        return { type: "dropRow", payload: { taskId, parentId, afterId: after?.id ?? null } };
+      }
       case "setDone":
         return { type: "setDone", payload: { taskId, done: choice.flag } };
       case "narrowDescendantsToToday":

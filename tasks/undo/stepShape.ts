@@ -116,6 +116,7 @@ export function actionCarets(
     case "indent":
     case "outdent":
     case "move":
+    case "dropRow":
     case "setDone":
     case "toggleToday":
     case "toggleCollapse": {

@@ -23,7 +23,7 @@ export function HiddenTasksMarker({ count, depth, onClick }: { count: number; de
   );
 
   return (
-    <div role="listitem" aria-level={depth + 1} className="relative flex" style={{ paddingLeft: rowPadding(depth) }}>
+    <div role="none" data-hidden-marker-row="" data-level={depth + 1} className="relative flex" style={{ paddingLeft: rowPadding(depth) }}>
       <PanelButton
         aria-label={label}
         data-hidden-tasks-marker=""

@@ -10,12 +10,19 @@ const rowFilters = (taskId: string) =>
   ] as const satisfies readonly (readonly [string, TaskAction])[];
 
 /**
- * Shown while the pointer is over the row or the row holds the focus, laid over the end of the
- * row so that they never take width from the title: showing them moves nothing.
+ * Shown while the pointer is over the row or the row holds the focus, after the title and its
+ * today label. They keep their place while hidden, so showing them moves nothing and never
+ * covers the title's end or its caret. A press between the buttons leaves the caret in the title.
  */
 export function RowButtons({ taskId, dispatch }: { taskId: string; dispatch: (action: TaskAction) => unknown }) {
   return (
-    <div className="invisible col-start-1 row-start-1 flex gap-1 self-start justify-self-end rounded bg-gray-200 py-0.5 pl-2 transition-colors group-focus-within:visible group-focus-within:bg-gray-100 group-hover:visible dark:bg-surface-dark dark:group-focus-within:bg-gray-800">
+    <div
+      data-row-buttons=""
+      className="invisible flex shrink-0 gap-1 self-start py-0.5 pl-2 group-focus-within:visible group-hover:visible"
+      onMouseDown={(event) => {
+        event.preventDefault();
+      }}
+    >
       {rowFilters(taskId).map(([label, action]) => (
         <PanelButton key={label} className={smallButton} onClick={() => dispatch(action)}>
           {label}

@@ -1,15 +1,33 @@
-import { type ReactNode, useEffect, useMemo, useSyncExternalStore } from "react";
+import { type ReactNode, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 
 import type { Task, TaskList } from "../task";
 import type { TaskStore } from "../taskStore";
+import { shownRows } from "../zoom/zoomedRows";
+import { zoomPath } from "../zoom/zoomPath";
+import { DropIndicator } from "./drag/DropIndicator";
+import { useRowDrag } from "./drag/useRowDrag";
 import { FilterBar } from "./FilterBar";
+import { titleElementId } from "./focusTask";
 import { HiddenTasksMarker } from "./HiddenTasksMarker";
 import type { RowActions } from "./rowActions";
 import { TaskRow } from "./TaskRow";
 import { createTitleKeyHandler } from "./titleKeyHandler";
 import { doingTaskId, type TaskTimerLink } from "./taskTimerLink";
+import { treePositions } from "./treePositions";
 import { undoKey, walkHistory } from "./undoKeys";
 import { useVirtualRows, type VirtualRows } from "./useVirtualRows";
+import { ZoomBreadcrumb } from "./ZoomBreadcrumb";
+
+// One level of indentation and the margin before level 0, in rem (as rowPadding draws them).
+const LEVEL_REM = 2;
+const LEVEL_START_REM = 1.5;
+const remPx = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+
+// The task whose title holds the focus, if any.
+function focusedTaskId(target: EventTarget | null): string | null {
+  if (!(target instanceof HTMLElement)) return null;
+  return target.closest<HTMLElement>("[data-task-row]")?.dataset.taskId ?? null;
+}
 
 // Fields with text of their own (the current task's title, the settings) keep their own undo,
 // and a dialog holds the keyboard while it is open.
@@ -32,7 +50,7 @@ function ownsUndo(target: EventTarget | null): boolean {
 function drawnRows(
   { runs, offsets }: VirtualRows,
   tasks: TaskList,
-  row: (task: Task) => ReactNode,
+  row: (task: Task, index: number) => ReactNode,
 ): ReactNode[] {
   const nodes: ReactNode[] = [];
   const gap = (key: string, from: number, to: number) => {
@@ -44,7 +62,7 @@ function drawnRows(
     gap(`gap-before-${tasks[run.start]?.id ?? ""}`, drawnTo, run.start);
     for (let index = run.start; index < run.end; index++) {
       const task = tasks[index];
-      if (task !== undefined) nodes.push(row(task));
+      if (task !== undefined) nodes.push(row(task, index));
     }
     drawnTo = run.end;
   }
@@ -58,14 +76,48 @@ interface TaskListPanelProps {
   timer: TaskTimerLink;
 }
 
-/** The outline of the visible tasks, edited from the keyboard, with the filters above it. */
+/**
+ * The outline of the visible tasks (or of the zoomed branch), edited from the keyboard, with the
+ * filters above it; rows are dragged by their bullets.
+ */
 export function TaskListPanel({ store, timer }: TaskListPanelProps) {
-  const visibleTaskList = useSyncExternalStore(store.subscribe, () => store.getState().visibleTaskList);
+  const rows = useSyncExternalStore(store.subscribe, () => shownRows(store.getState()));
+  const taskList = useSyncExternalStore(store.subscribe, () => store.getState().taskList);
+  const zoomedTaskId = useSyncExternalStore(store.subscribe, () => store.getState().zoomedTaskId);
   const hiddenRootCount = useSyncExternalStore(store.subscribe, () => store.getState().hiddenRootCount);
   const doingId = useSyncExternalStore(timer.subscribe, () => doingTaskId(timer));
+  const [focusedId, setFocusedId] = useState<string | null>(null);
 
-  const virtual = useVirtualRows(visibleTaskList);
+  const virtual = useVirtualRows(rows);
   const { reveal } = virtual;
+  const baseDepth = zoomedTaskId === null ? 0 : (rows[0]?.depth ?? 0);
+  const path = useMemo(() => zoomPath(taskList, zoomedTaskId), [taskList, zoomedTaskId]);
+  const positions = useMemo(() => treePositions(rows), [rows]);
+
+  // A zoom by pointer takes the caret to the top of the branch, so the keys go on from there.
+  const zoomTo = useMemo(
+    () => (taskId: string | null) => {
+      store.zoomTo(taskId);
+      requestAnimationFrame(() => {
+        const top = shownRows(store.getState())[0];
+        if (top === undefined) return;
+        reveal([top.id]);
+        document.getElementById(titleElementId(top.id))?.focus({ preventScroll: true });
+        virtual.scrollerRef.current?.scrollTo({ top: 0 });
+      });
+    },
+    [store, reveal, virtual.scrollerRef],
+  );
+
+  const { drag, pressBullet } = useRowDrag({
+    scrollerRef: virtual.scrollerRef,
+    rows: () => shownRows(store.getState()),
+    baseDepth: () => (store.getState().zoomedTaskId === null ? 0 : (shownRows(store.getState())[0]?.depth ?? 0)),
+    zoomed: () => store.getState().zoomedTaskId !== null,
+    indent: { levelPx: () => LEVEL_REM * remPx(), startPx: () => LEVEL_START_REM * remPx() },
+    drop: (payload) => store.dispatch({ type: "dropRow", payload }),
+    click: zoomTo,
+  });
 
   const actions = useMemo<RowActions>(() => {
     const keys = createTitleKeyHandler(store, timer, document, reveal);
@@ -73,8 +125,10 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
       dispatch: store.dispatch,
       pressKey: keys.press,
       focusTask: keys.focusTask,
+      zoomTo,
+      pressBullet,
     };
-  }, [store, timer, reveal]);
+  }, [store, timer, reveal, zoomTo, pressBullet]);
 
   // Undo and redo also work with the focus outside the titles (in a title, its own key handling does it).
   useEffect(() => {
@@ -92,17 +146,38 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
-      <FilterBar dispatch={store.dispatch} />
+      <FilterBar scopeTaskId={zoomedTaskId} dispatch={store.dispatch} />
+      <ZoomBreadcrumb path={path} zoomTo={zoomTo} />
       <div
         ref={virtual.scrollerRef}
-        role="list"
-        className="scrollbar-slim min-h-0 flex-1 overflow-x-hidden overflow-y-auto [contain:strict] [overflow-anchor:none]"
+        role="tree"
+        aria-label="タスク"
+        className={`scrollbar-slim relative min-h-0 flex-1 overflow-x-hidden overflow-y-auto [contain:strict] [overflow-anchor:none] ${
+          drag === undefined ? "" : "cursor-grabbing"
+        }`}
         onScroll={virtual.onScroll}
+        onFocus={(event) => {
+          setFocusedId(focusedTaskId(event.target));
+        }}
+        onBlur={(event) => {
+          setFocusedId(focusedTaskId(event.relatedTarget));
+        }}
       >
-        {drawnRows(virtual, visibleTaskList, (task) => (
-          <TaskRow key={task.id} taskNode={task} isDoing={task.id === doingId} actions={actions} />
+        {drawnRows(virtual, rows, (task, index) => (
+          <TaskRow
+            key={task.id}
+            taskNode={task}
+            isDoing={task.id === doingId}
+            actions={actions}
+            level={task.depth - baseDepth}
+            posInSet={positions.posInSet[index] ?? 1}
+            setSize={positions.setSize[index] ?? 1}
+            current={task.id === focusedId}
+            dragged={task.id === drag?.taskId}
+          />
         ))}
-        {hiddenRootCount > 0 && (
+        {drag !== undefined && <DropIndicator drag={drag} baseDepth={baseDepth} />}
+        {zoomedTaskId === null && hiddenRootCount > 0 && (
           <HiddenTasksMarker
             count={hiddenRootCount}
             depth={0}

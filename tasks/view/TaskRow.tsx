@@ -26,20 +26,46 @@ interface TaskRowProps {
   taskNode: Task;
   isDoing: boolean;
   actions: RowActions;
+  /** The depth as drawn: inside a zoom, counted from the zoomed task. */
+  level: number;
+  /** The row's place among its shown siblings, and their number. */
+  posInSet: number;
+  setSize: number;
+  /** The row holds the focus. */
+  current: boolean;
+  /** The row is being dragged. */
+  dragged: boolean;
 }
 
 /** One visible task, followed by the marker of its hidden children. Redrawn only when its inputs change. */
-export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions }: TaskRowProps) {
+export const TaskRow = memo(function TaskRow({
+  taskNode: task,
+  isDoing,
+  actions,
+  level,
+  posInSet,
+  setSize,
+  current,
+  dragged,
+}: TaskRowProps) {
   const { dispatch } = actions;
   const expandedWithChildren = task.hasChildren && !task.collapsed;
   return (
     <>
       <div
         data-task-row=""
-        role="listitem"
-        aria-level={task.depth + 1}
-        className="group flex items-start rounded transition-colors focus-within:bg-gray-100 dark:focus-within:bg-gray-800"
-        style={{ paddingLeft: rowPadding(task.depth) }}
+        data-task-id={task.id}
+        role="treeitem"
+        aria-level={level + 1}
+        aria-posinset={posInSet}
+        aria-setsize={setSize}
+        aria-expanded={task.hasChildren ? !task.collapsed : undefined}
+        aria-selected={current}
+        aria-label={task.title}
+        className={`group flex items-start rounded transition-[background-color,opacity] focus-within:bg-gray-100 dark:focus-within:bg-gray-800 ${
+          dragged ? "opacity-40" : ""
+        }`}
+        style={{ paddingLeft: rowPadding(level) }}
       >
         {task.hasChildren && (
           <CollapseButton
@@ -47,28 +73,34 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
             onClick={() => dispatch({ type: "toggleCollapse", payload: { taskId: task.id } })}
           />
         )}
-        {/* One grid cell holds the row and, laid over its end, the row buttons: no positioned
-            boxes, which would give each of thousands of rows a layer of its own. */}
+        {/* Title, today label, then the row buttons, side by side: the buttons never cover the title. */}
         <div
-          className={`grid min-w-0 flex-1 grid-cols-1 border-l-3 pl-1 transition-colors ${
+          className={`flex min-w-0 flex-1 items-start border-l-3 pl-1 transition-colors ${
             isDoing ? "border-task-timer" : "border-transparent"
           }`}
         >
-          <div className="col-start-1 row-start-1 flex min-w-0 items-start">
-            <Bullet done={task.done} collapsedWithChildren={task.hasChildren && task.collapsed} />
-            <div
-              className="flex min-w-0 flex-1 cursor-text items-start gap-2 pl-1"
-              onMouseDown={(event) => {
-                editFromEnd(event, task.id);
-              }}
-            >
-              <TaskTitle taskId={task.id} title={task.title} actions={actions} />
-              {task.today && (
-                <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
-                  today
-                </span>
-              )}
-            </div>
+          <Bullet
+            done={task.done}
+            collapsedWithChildren={task.hasChildren && task.collapsed}
+            onPress={(event) => {
+              actions.pressBullet(task.id, event);
+            }}
+            onActivate={() => {
+              actions.zoomTo(task.id);
+            }}
+          />
+          <div
+            className="flex min-w-0 flex-1 cursor-text items-start gap-2 pl-1"
+            onMouseDown={(event) => {
+              editFromEnd(event, task.id);
+            }}
+          >
+            <TaskTitle taskId={task.id} title={task.title} actions={actions} />
+            {task.today && (
+              <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
+                today
+              </span>
+            )}
           </div>
           {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
         </div>
@@ -76,7 +108,7 @@ export const TaskRow = memo(function TaskRow({ taskNode: task, isDoing, actions 
       {showsHiddenChildMarker(task) && (
         <HiddenTasksMarker
           count={task.hiddenChildCount}
-          depth={task.depth + 1}
+          depth={level + 1}
           onClick={() =>
             dispatch({
               type: "showHiddenChildren",

@@ -1,5 +1,6 @@
 import type { TaskAction } from "../actions/applyAction";
 import type { TaskStore } from "../taskStore";
+import { shownRows } from "../zoom/zoomedRows";
 import type { Caret, EditSource } from "../undo/stepShape";
 import { caretOffset, hasSelectedText, placeCaret } from "./caret";
 import { createFocusTask, type FocusTask, type RevealRows, titleElementId } from "./focusTask";
@@ -34,7 +35,7 @@ export function createTitleKeyHandler(
   document: Document,
   reveal: RevealRows,
 ): TitleKeyHandler {
-  const focusTask = createFocusTask(() => store.getState().visibleTaskList, document, reveal);
+  const focusTask = createFocusTask(() => shownRows(store.getState()), document, reveal);
 
   const keepCaret = (taskId: string, offset: number | null) => {
     nextFrame(() => {
@@ -62,7 +63,7 @@ export function createTitleKeyHandler(
       }
       const binding = TITLE_KEYS[keyName(event)];
       if (binding === undefined) return;
-      const visible = store.getState().visibleTaskList;
+      const visible = shownRows(store.getState());
       const index = visible.findIndex((task) => task.id === taskId);
       const task = visible[index];
       if (task === undefined) return;
@@ -82,6 +83,10 @@ export function createTitleKeyHandler(
         keepCaret: () => {
           keepCaret(taskId, offset);
         },
+        zoomIn: () => {
+          store.zoomTo(taskId);
+        },
+        zoomOut: store.zoomOut,
       };
       if (binding.when !== undefined && !binding.when(context)) {
         if (binding.otherwise === "ignore") event.preventDefault();

@@ -26,6 +26,10 @@ export interface TitleKeyContext {
   nextFrame: (run: () => void) => void;
   /** In the next frame, gives the title its focus and caret back if a redraw took them, and keeps it in view. */
   keepCaret: () => void;
+  /** Shows only this task's branch. */
+  zoomIn: () => void;
+  /** Shows one level more around the zoomed branch. */
+  zoomOut: () => void;
 }
 
 export interface TitleKey {
@@ -223,6 +227,18 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
     when: (c) => c.offset === c.text.length,
     run(c) {
       c.focusTask(c.task.id, "down", -Infinity);
+    },
+  },
+  "Alt+ArrowRight": {
+    run(c) {
+      c.zoomIn();
+      c.keepCaret();
+    },
+  },
+  "Alt+ArrowLeft": {
+    run(c) {
+      c.zoomOut();
+      c.keepCaret();
     },
   },
   "Ctrl+T": {
