@@ -4,7 +4,8 @@ import { memoryPreferences } from "../foundation/testing/memoryPreferences";
 import type { Invoker } from "../storage/database";
 import { failing, recording } from "../storage/testing/invokers";
 import { createTaskStore } from "./taskStore";
-import { storeOverSqlite } from "./testing/sqliteTaskStore";
+import { outline } from "./testing/outline";
+import { seed, storeOverSqlite } from "./testing/sqliteTaskStore";
 import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
 // The sample tasks the migrations insert.
@@ -137,5 +138,55 @@ describe("createTaskStore", () => {
       storage: () => preferences,
     });
     expect(store.getState()).toMatchObject({ hiddenTaskIds: ["a"], collapsedTaskIds: ["b"], taskList: [] });
+  });
+});
+
+describe("TaskStore.reveal", () => {
+  // A done task inside a hidden branch under a collapsed one, beside a hidden top-level task.
+  const TREE = outline(`
+    Work a0 collapsed
+      Reports a0 hidden
+        Monthly a0 done
+        Other a1
+      Weekly a1
+    Old a1 hidden
+  `);
+  const remembered = visibility(["Reports", "Old"], ["Work"]);
+
+  async function loaded() {
+    const over = storeOverSqlite({ preferences: remembered });
+    seed(over.service, TREE);
+    await over.store.fetchAll();
+    return over;
+  }
+
+  it("opens the ancestors of the task and shows it, keeping the rest of the view state, and remembers it", async () => {
+    const { store, preferences, tableRows } = await loaded();
+    const rowsBefore = tableRows();
+    expect(store.reveal("Monthly")).toBe(true);
+    expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual(["Work", "Reports", "Monthly", "Other", "Weekly"]);
+    expect(preferences.items.get("taskListVisibility")).toBe(
+      JSON.stringify({ state: { hiddenTaskIds: ["Old"], collapsedTaskIds: [] }, version: 0 }),
+    );
+    await store.synced();
+    expect(tableRows()).toEqual(rowsBefore);
+    // View state, not an edit: there is nothing to undo.
+    expect(store.undo()).toBeUndefined();
+  });
+
+  it("shows a hidden task itself, and leaves an already visible task's list as it is", async () => {
+    const { store } = await loaded();
+    expect(store.reveal("Old")).toBe(true);
+    expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual(["Work", "Old"]);
+    const before = store.getState();
+    expect(store.reveal("Work")).toBe(true);
+    expect(store.getState()).toBe(before);
+  });
+
+  it("answers false for a task the list does not hold", async () => {
+    const { store } = await loaded();
+    const before = store.getState();
+    expect(store.reveal("gone")).toBe(false);
+    expect(store.getState()).toBe(before);
   });
 });

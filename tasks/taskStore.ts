@@ -2,6 +2,7 @@ import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { Listener } from "../foundation/store";
 import { type TaskAction, applyAction } from "./actions/applyAction";
+import { indexOfTask } from "./queries";
 import type { TaskRecords } from "./taskRecords";
 import { TaskSync } from "./taskSync";
 import { flattenTasks } from "./tree";
@@ -39,6 +40,12 @@ export interface TaskStore {
   undo: () => { caret: UndoneCaret } | undefined;
   /** Applies the oldest undone step again; undefined when there is none, else where the caret was just after it. */
   redo: () => { caret: UndoneCaret } | undefined;
+  /**
+   * Makes the task a visible row: its hidden or collapsed ancestors opened and the task shown,
+   * the same way undo reaches the task of its caret. View state only: no step, no write of rows.
+   * False when the list holds no such task.
+   */
+  reveal: (taskId: string) => boolean;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
 }
@@ -136,6 +143,14 @@ export function createTaskStore({
     redo() {
       const taken = history.redo();
       return walk(taken, "after", taken?.step.caretAfter ?? null);
+    },
+
+    reveal(taskId) {
+      const state = store.getState();
+      if (indexOfTask(state.taskList, taskId) < 0) return false;
+      const list = applyRows(state.taskList, [], "after", taskId);
+      if (list !== state.taskList) store.setState(nextViewState(state, list));
+      return true;
     },
 
     synced: () => sync.settled(),
