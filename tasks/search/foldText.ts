@@ -19,7 +19,7 @@ function hiragana(text: string): string {
     const twin =
       (code >= KATAKANA_FIRST && code <= KATAKANA_LAST) ||
       (code >= KATAKANA_ITERATION_FIRST && code <= KATAKANA_ITERATION_LAST);
-    out += twin ? String.fromCharCode(code - KANA_DISTANCE) : text[k];
+    out += twin ? String.fromCharCode(code - KANA_DISTANCE) : text.charAt(k);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 import { type ReactNode, useEffect, useMemo, useSyncExternalStore } from "react";
 
+import { TaskSearch } from "../search/TaskSearch";
 import type { Task, TaskList } from "../task";
 import type { TaskStore } from "../taskStore";
 import { FilterBar } from "./FilterBar";
@@ -92,6 +93,7 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
+      <TaskSearch store={store} focusTask={actions.focusTask} />
       <FilterBar dispatch={store.dispatch} />
       <div
         ref={virtual.scrollerRef}
