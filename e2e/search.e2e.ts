@@ -13,6 +13,7 @@ import { inPage, setLook, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
 import { waitForListOnScreen } from "./harness/taskList";
+import { scrollToTask } from "./harness/taskListScroll";
 
 const FILLERS = Array.from({ length: 300 }, (_, k) => `"前の作業 ${k + 1}"`);
 const BRANCH = `
@@ -52,7 +53,7 @@ const focused = (driver: WebDriver) =>
 /** The search results as shown: each title, then its ancestors. */
 const results = (driver: WebDriver) =>
   inPage(driver, () => ({
-    options: [...document.querySelectorAll('[role="option"]')].map((option) => (option as HTMLElement).innerText.split("\n").join(" | ")),
+    options: [...document.querySelectorAll('[role="option"]')].map((option) => (option as HTMLElement).innerText.split("\n").filter(Boolean).join(" | ")),
     message: document.querySelector('[role="combobox"] + div p')?.textContent ?? null,
   }));
 
@@ -95,7 +96,7 @@ describe("search", () => {
 
   it("says so when nothing matches, and Escape gives the caret back where it was", async () => {
     await seedOutline(app, OUTLINE);
-    await putCaret(app.driver, await idOf("家の用事"), 1);
+    await putCaret(app.driver, await scrollToTask(app.driver, "家の用事"), 1);
     const keys = xKeys(app.driver);
     await keys(["Ctrl+F", "会議"]);
     await waitFor("the message", async () => ((await results(app.driver)).message !== null ? true : undefined));

@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from "vitest";
 
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import { createTaskStore, type TaskStore } from "../taskStore";
 import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 import { outline } from "../testing/outline";
+import type { FocusTask } from "../view/focusTask";
 import { TaskSearch } from "./TaskSearch";
 
 // Sixty tasks that match "作業", one done task deep inside a hidden branch of a collapsed one.
@@ -20,7 +21,7 @@ const TREE = [
 Element.prototype.scrollIntoView = () => undefined;
 
 let store: TaskStore;
-let focusTask: ReturnType<typeof vi.fn>;
+let focusTask: Mock<FocusTask>;
 let frames: (() => void)[];
 
 beforeEach(async () => {
@@ -31,7 +32,7 @@ beforeEach(async () => {
     storage: () => memoryPreferences({ taskListVisibility: JSON.stringify({ state: { hiddenTaskIds: ["Reports"], collapsedTaskIds: ["Work"] }, version: 0 }) }),
   });
   await store.fetchAll();
-  focusTask = vi.fn();
+  focusTask = vi.fn<FocusTask>();
   frames = [];
   vi.stubGlobal("requestAnimationFrame", (run: () => void) => frames.push(run));
 });

@@ -24,7 +24,7 @@ function MarkedTitle({ title, query }: { title: string; query: string }) {
   return (
     <>
       {title.slice(0, range.start)}
-      <mark className="rounded-sm bg-task-timer-lighten/40 text-inherit dark:bg-task-timer/50">{title.slice(range.start, range.end)}</mark>
+      <mark className="rounded-sm bg-not-done-lighten/70 text-inherit dark:bg-not-done/40">{title.slice(range.start, range.end)}</mark>
       {title.slice(range.end)}
     </>
   );
@@ -49,7 +49,11 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
   const composing = useRef(false);
   const search = useMemo(createTaskSearch, []);
   const taskList = useSyncExternalStore(store.subscribe, () => store.getState().taskList);
-  const found = useMemo(() => (open ? search(taskList, query, SHOWN_RESULTS) : { results: [], total: 0 }), [open, search, taskList, query]);
+  const found = useMemo(() => (open ? search.search(taskList, query, SHOWN_RESULTS) : { results: [], total: 0 }), [open, search, taskList, query]);
+  // Once the field is on screen, and before the first keystroke.
+  useEffect(() => {
+    if (open) search.prepare(taskList);
+  }, [open, search, taskList]);
 
   useEffect(() => {
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
@@ -108,8 +112,9 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
     <div
       className="relative shrink-0"
       onBlur={(event) => {
-        // Leaving the search for somewhere else in the window closes it where the focus went.
-        if (!event.currentTarget.contains(event.relatedTarget)) close();
+        // Leaving the search for somewhere else in the window closes it where the focus went;
+        // leaving the window for another program keeps it for the return.
+        if (!event.currentTarget.contains(event.relatedTarget) && document.hasFocus()) close();
       }}
     >
       <input
@@ -155,7 +160,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
                   role="option"
                   aria-selected={index === active}
                   className={`flex cursor-pointer items-start gap-1 px-3 py-1 ${
-                    index === active ? "bg-task-timer-lighten/25 outline-2 -outline-offset-2 outline-task-timer dark:bg-task-timer/30" : "hover:bg-gray-200 dark:hover:bg-gray-700"
+                    index === active ? "bg-task-timer-lighten/25 ring-2 ring-task-timer ring-inset dark:bg-task-timer/30" : "hover:bg-gray-200 dark:hover:bg-gray-700"
                   }`}
                   onClick={() => {
                     go(index);

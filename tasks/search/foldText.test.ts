@@ -21,6 +21,8 @@ describe("findInTitle", () => {
     ["decomposed accent in the query", "Café meeting", "cafe\u0301", "Café"],
     ["an accent is not ignored", "Café", "cafe", undefined],
     ["ß folds to ss", "Straße bauen", "STRASSE", "Straße"],
+    ["a word's last sigma is any sigma", "ΟΔΟΣ 5", "οδοσ", "ΟΔΟΣ"],
+    ["Hangul jamo compose with their vowel", "\u1112\u1161\u11AB글", "한", "\u1112\u1161\u11AB"],
     ["ligature, match inside it takes it whole", "ﬁle the taxes", "ile", "ﬁle"],
     ["compatibility ideograph square", "㍻の書類", "平成", "㍻"],
     ["full-width space in the query is trimmed", "報告書", "\u3000報告\u3000", "報告"],

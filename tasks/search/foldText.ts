@@ -1,9 +1,10 @@
 // Search sees through the ways one text can be typed: full-width and half-width forms and
 // compatibility characters (NFKC: ＡＢＣ, ｶﾞ, ﬁ, ㍻), upper and lower case (including ß and
-// final sigma), katakana and hiragana, and composed or decomposed accents. Each user-perceived
-// character (grapheme cluster) is folded on its own, so every folded character can be traced
-// back to the characters of the original title it came from, even where folding changes the
-// length (ｶﾞ is two code units and folds to one; ﬁ is one and folds to two).
+// final sigma), katakana and hiragana, and composed or decomposed accents. A whole title is
+// folded in one go for the search itself; to mark and reach a match, each character is folded
+// on its own, so that every folded character can be traced back to the characters of the
+// original title it came from, even where folding changes the length (ｶﾞ is two code units and
+// folds to one; ﬁ is one and folds to two).
 
 const KATAKANA_FIRST = 0x30a1; // ァ
 const KATAKANA_LAST = 0x30f6; // ヶ
@@ -25,22 +26,20 @@ function hiragana(text: string): string {
 }
 
 // Upper then lower case gives the full case folding for the cases titles meet: ß and ẞ become
-// ss, ς and Σ become σ.
-const foldCluster = (cluster: string): string => hiragana(cluster.normalize("NFKC").toUpperCase().toLowerCase());
+// ss, Σ becomes σ. Lower case writes a word's last sigma as ς, which would then differ with
+// where the word ends; every sigma is written σ.
+const fold = (text: string): string => hiragana(text.normalize("NFKC").toUpperCase().toLowerCase()).replace(/ς/g, "σ");
 
 // Printable ASCII needs case folding only, and most titles of a mixed list are close to it.
 const PLAIN = /^[\x20-\x7e]*$/;
 
-let graphemes: Intl.Segmenter | undefined;
-const clustersOf = (text: string) => (graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" })).segment(text);
+// A character as folding sees it: a code point with what attaches to it, so that nothing that
+// composes with it or joins it (accents, half-width voicing marks, Hangul vowels and finals,
+// emoji modifiers and joined emoji) is folded apart from it.
+const CLUSTER = /[^](?:[\p{M}\uFF9E\uFF9F\u1160-\u11FF\p{Emoji_Modifier}]|\u200D[^]?)*/gu;
 
 /** The text as search compares it. */
-export function foldText(text: string): string {
-  if (PLAIN.test(text)) return text.toLowerCase();
-  let folded = "";
-  for (const { segment } of clustersOf(text)) folded += foldCluster(segment);
-  return folded;
-}
+export const foldText = (text: string): string => (PLAIN.test(text) ? text.toLowerCase() : fold(text));
 
 /** The query as search looks for it: folded, without spaces around it (a full-width space folds to a space). */
 export const foldQuery = (query: string): string => foldText(query).trim();
@@ -59,24 +58,20 @@ export interface TitleRange {
 export function findInTitle(title: string, query: string): TitleRange | undefined {
   const wanted = foldQuery(query);
   if (wanted === "") return undefined;
-  // For each folded code unit, the original cluster it came from.
+  if (PLAIN.test(title)) {
+    const at = title.toLowerCase().indexOf(wanted);
+    return at < 0 ? undefined : { start: at, end: at + wanted.length };
+  }
+  // For each folded code unit, the original character it came from.
   const starts: number[] = [];
   const ends: number[] = [];
   let folded = "";
-  if (PLAIN.test(title)) {
-    folded = title.toLowerCase();
-    for (let k = 0; k < title.length; k++) {
-      starts.push(k);
-      ends.push(k + 1);
-    }
-  } else {
-    for (const { segment, index } of clustersOf(title)) {
-      const part = foldCluster(segment);
-      folded += part;
-      for (let k = 0; k < part.length; k++) {
-        starts.push(index);
-        ends.push(index + segment.length);
-      }
+  for (const { 0: character, index } of title.matchAll(CLUSTER)) {
+    const part = fold(character);
+    folded += part;
+    for (let k = 0; k < part.length; k++) {
+      starts.push(index);
+      ends.push(index + character.length);
     }
   }
   const at = folded.indexOf(wanted);

@@ -15,7 +15,7 @@ const LIST = outline(`
 `);
 
 const found = (query: string, limit = 10) => {
-  const { results, total } = createTaskSearch()(LIST, query, limit);
+  const { results, total } = createTaskSearch().search(LIST, query, limit);
   return { total, results: results.map(({ task, path }) => [task.title, ...path].join(" < ")) };
 };
 
@@ -37,7 +37,7 @@ describe("createTaskSearch", () => {
   });
 
   it("sees a title edited since the last search", () => {
-    const search = createTaskSearch();
+    const { search } = createTaskSearch();
     expect(search(LIST, "home", 10).total).toBe(1);
     const edited = updateTitle(LIST, { taskId: "Home", newTitle: "家の用事" });
     expect(search(edited, "home", 10).total).toBe(0);
