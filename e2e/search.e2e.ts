@@ -98,7 +98,9 @@ describe("search", () => {
     await seedOutline(app, OUTLINE);
     await putCaret(app.driver, await scrollToTask(app.driver, "家の用事"), 1);
     const keys = xKeys(app.driver);
-    await keys(["Ctrl+F", "会議"]);
+    await keys(["Ctrl+F"]);
+    expect(await focused(app.driver)).toEqual({ where: "タスクを検索" });
+    await keys(["会議"]);
     await waitFor("the message", async () => ((await results(app.driver)).message !== null ? true : undefined));
     expect(await results(app.driver)).toEqual({ options: [], message: "一致するタスクはありません" });
     await saveScreenshot(app, "search-no-match");

@@ -57,5 +57,5 @@ it("prints search's keystroke-to-paint figures at 10,000 tasks", async () => {
     row("search keystroke, narrowing word (a few results)", narrowing.all),
     row("bare editable line (floor)", floor),
   ]);
-  console.log(`the first keystroke after the start, which folds every title once: ${everyTitle.first.toFixed(1)} ms`);
+  console.log(`the first keystroke after opening the field (its titles were folded as it opened): ${everyTitle.first.toFixed(1)} ms`);
 }, 1_800_000);

@@ -24,7 +24,7 @@ function MarkedTitle({ title, query }: { title: string; query: string }) {
   return (
     <>
       {title.slice(0, range.start)}
-      <mark className="rounded-sm bg-not-done-lighten/70 text-inherit dark:bg-not-done/40">{title.slice(range.start, range.end)}</mark>
+      <mark className="rounded-sm bg-not-done-lighten/70 text-inherit dark:bg-not-done-lighten/80 dark:text-gray-900">{title.slice(range.start, range.end)}</mark>
       {title.slice(range.end)}
     </>
   );
@@ -143,7 +143,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
       />
       {!blank && (
         <div
-          className="absolute inset-x-0 top-full z-20 mt-1 max-h-[60vh] overflow-y-auto rounded-lg bg-gray-50 py-1 shadow-lg transition-colors scrollbar-slim dark:bg-gray-800"
+          className="absolute inset-x-0 top-full z-20 mt-1 max-h-[60vh] overflow-x-hidden overflow-y-auto rounded-lg bg-gray-50 py-1 shadow-lg transition-colors scrollbar-slim dark:bg-gray-800"
           // The press would take the focus from the field and close the search before the click.
           onMouseDown={(event) => {
             event.preventDefault();
@@ -168,7 +168,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
                 >
                   <Bullet done={result.task.done} collapsedWithChildren={false} />
                   <div className="min-w-0 flex-1">
-                    <div className={`wrap-anywhere ${result.task.done ? "text-gray-500 dark:text-gray-400" : ""}`}>
+                    <div className="wrap-anywhere">
                       <MarkedTitle title={result.task.title} query={query} />
                     </div>
                     {result.path.length > 0 && (
