@@ -139,7 +139,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
           composing.current = false;
         }}
         onKeyDown={onKeyDown}
-        className="w-full rounded-lg bg-gray-50 px-3 py-1.5 text-sm shadow-inner transition-colors outline-none placeholder:text-gray-400 focus-visible:outline-2 focus-visible:outline-task-timer dark:bg-gray-800 dark:placeholder:text-gray-500"
+        className="w-full rounded-lg bg-gray-50 px-3 py-1.5 text-sm shadow-inner transition-colors placeholder:text-gray-400 focus-visible:outline-2 focus-visible:outline-task-timer dark:bg-gray-800 dark:placeholder:text-gray-500"
       />
       {!blank && (
         <div
