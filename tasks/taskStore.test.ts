@@ -8,7 +8,8 @@ import { TaskRepository } from "../storage/taskRepository";
 import { UndoStepRepository } from "../storage/undoStepRepository";
 import { createTaskStore } from "./taskStore";
 import { shownRows } from "./zoom/zoomedRows";
-import { storeOverSqlite } from "./testing/sqliteTaskStore";
+import { outline } from "./testing/outline";
+import { seed, storeOverSqlite } from "./testing/sqliteTaskStore";
 import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
 // The sample tasks the migrations insert.
@@ -204,5 +205,66 @@ describe("createTaskStore", () => {
       storage: () => preferences,
     });
     expect(store.getState()).toMatchObject({ hiddenTaskIds: ["a"], collapsedTaskIds: ["b"], taskList: [] });
+  });
+});
+
+describe("TaskStore.reveal", () => {
+  // A done task inside a hidden branch under a collapsed one, beside a hidden top-level task.
+  const TREE = outline(`
+    Work a0 collapsed
+      Reports a0 hidden
+        Monthly a0 done
+        Other a1
+      Weekly a1
+    Old a1 hidden
+  `);
+  const remembered = visibility(["Reports", "Old"], ["Work"]);
+
+  async function loaded() {
+    const over = storeOverSqlite({ preferences: remembered });
+    seed(over.service, TREE);
+    await over.store.fetchAll();
+    return over;
+  }
+
+  it("opens the ancestors of the task and shows it, keeping the rest of the view state, and remembers it", async () => {
+    const { store, preferences, tableRows } = await loaded();
+    const rowsBefore = tableRows();
+    expect(store.reveal("Monthly")).toBe(true);
+    expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual(["Work", "Reports", "Monthly", "Other", "Weekly"]);
+    expect(preferences.items.get("taskListVisibility")).toBe(
+      JSON.stringify({ state: { hiddenTaskIds: ["Old"], collapsedTaskIds: [], zoomedTaskId: null }, version: 0 }),
+    );
+    await store.synced();
+    expect(tableRows()).toEqual(rowsBefore);
+    // View state, not an edit: there is nothing to undo.
+    expect(store.undo()).toBeUndefined();
+  });
+
+  it("shows a hidden task itself, and leaves an already visible task's list as it is", async () => {
+    const { store } = await loaded();
+    expect(store.reveal("Old")).toBe(true);
+    expect(store.getState().visibleTaskList.map((t) => t.id)).toEqual(["Work", "Old"]);
+    const before = store.getState();
+    expect(store.reveal("Work")).toBe(true);
+    expect(store.getState()).toBe(before);
+  });
+
+  it("zooms out as far as the task needs, and keeps a zoom the task is already inside", async () => {
+    const { store } = await loaded();
+    store.zoomTo("Reports");
+    expect(store.reveal("Monthly")).toBe(true);
+    expect(store.getState().zoomedTaskId).toBe("Reports");
+    expect(store.reveal("Weekly")).toBe(true);
+    expect(store.getState().zoomedTaskId).toBe("Work");
+    expect(store.reveal("Old")).toBe(true);
+    expect(store.getState().zoomedTaskId).toBeNull();
+  });
+
+  it("answers false for a task the list does not hold", async () => {
+    const { store } = await loaded();
+    const before = store.getState();
+    expect(store.reveal("gone")).toBe(false);
+    expect(store.getState()).toBe(before);
   });
 });

@@ -53,6 +53,12 @@ export interface TaskStore {
   zoomOut: () => void;
   /** Zooms out as far as needed for the task to be in the zoomed branch. */
   zoomToInclude: (taskId: string) => void;
+  /**
+   * Makes the task a visible row: its hidden or collapsed ancestors opened and the task shown,
+   * the same way undo reaches the task of its caret. View state only: no step, no write of rows.
+   * False when the list holds no such task.
+   */
+  reveal: (taskId: string) => boolean;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
 }
@@ -194,6 +200,14 @@ export function createTaskStore({
       zoomTo(zoomOutTarget(taskList, zoomedTaskId));
     },
     zoomToInclude,
+    reveal(taskId) {
+      const state = store.getState();
+      if (indexOfTask(state.taskList, taskId) < 0) return false;
+      const list = applyRows(state.taskList, [], "after", taskId);
+      if (list !== state.taskList) store.setState(nextViewState(state, list));
+      zoomToInclude(taskId);
+      return true;
+    },
 
     synced: () => sync.settled(),
   };

@@ -1,4 +1,5 @@
 import { HistoryView } from "../reports/HistoryView";
+import { KeyGuide } from "../tasks/guide/KeyGuide";
 import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
@@ -55,7 +56,7 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
           <SettingsButton dialog={settingsDialogStore} />
         </Panel>
       </div>
-      {/* above the columns: the history view, the settings dialog, the come-back question, then the update notice */}
+      {/* above the columns: the history view, the settings dialog, the keyboard guide, the come-back question, then the update notice */}
       <HistoryView reports={reportStore} exporter={exportStore} tasks={reportTasks} DaySquares={RunSquares} />
       <SettingsDialog
         dialog={settingsDialogStore}
@@ -64,6 +65,7 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
         autostart={autostart}
         backups={backupHost}
       />
+      <KeyGuide />
       <NoticeCorner>
         <ComeBackCard away={awayStore} />
         <UpdateNotice

@@ -18,6 +18,9 @@ const NAMED_KEYS = {
   ArrowRight: { webDriver: Key.ARROW_RIGHT, x: "Right" },
   Home: { webDriver: Key.HOME, x: "Home" },
   End: { webDriver: Key.END, x: "End" },
+  Escape: { webDriver: Key.ESCAPE, x: "Escape" },
+  F1: { webDriver: Key.F1, x: "F1" },
+  "/": { webDriver: "/", x: "slash" },
 } as const;
 
 const namedKey = (key: string) => (NAMED_KEYS as Record<string, { webDriver: string; x: string } | undefined>)[key];

@@ -86,7 +86,7 @@ export function listEdits(list: TaskList, changes: readonly RowChange[], side: S
     const [i, row] = updates[0] as [number, StoredTask];
     edited = updateAt(list, i, { ...row, done: row.done_at !== null });
   } else if (updates.length === 0 && removed.size === 0 && added.length === 0) {
-    return list;
+    edited = list;
   } else {
     const next = list.slice();
     for (const [i, row] of updates) next[i] = { ...(list[i] as Task), ...row, done: row.done_at !== null };

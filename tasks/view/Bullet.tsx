@@ -29,11 +29,16 @@ export function Bullet({ done, collapsedWithChildren, onPress, onActivate }: Bul
         collapsedWithChildren ? "bg-gray-300 dark:bg-gray-600" : ""
       }`}
     >
-      {done ? (
-        <CheckGlyph size={14} weight={3} className="text-gray-500 dark:text-gray-400" />
-      ) : (
-        <span className="size-1.5 rounded-full bg-gray-600 dark:bg-gray-300" />
-      )}
+      <BulletMark done={done} />
     </button>
+  );
+}
+
+/** The bullet's mark alone, where a row is only shown (a search result): a check mark or a dot. */
+export function BulletMark({ done }: { done: boolean }) {
+  return done ? (
+    <CheckGlyph size={14} weight={3} className="text-gray-500 dark:text-gray-400" />
+  ) : (
+    <span className="size-1.5 rounded-full bg-gray-600 dark:bg-gray-300" />
   );
 }

@@ -1,5 +1,6 @@
 import { type ReactNode, useEffect, useMemo, useState, useSyncExternalStore } from "react";
 
+import { TaskSearch } from "../search/TaskSearch";
 import type { Task, TaskList } from "../task";
 import type { TaskStore } from "../taskStore";
 import { shownRows } from "../zoom/zoomedRows";
@@ -146,6 +147,7 @@ export function TaskListPanel({ store, timer }: TaskListPanelProps) {
 
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
+      <TaskSearch store={store} focusTask={actions.focusTask} />
       <FilterBar scopeTaskId={zoomedTaskId} dispatch={store.dispatch} />
       <ZoomBreadcrumb path={path} zoomTo={zoomTo} />
       <div

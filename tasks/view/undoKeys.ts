@@ -2,10 +2,11 @@
 // they leave the caret: in the row of the step, made visible, where the caret stood just before
 // the change (undo) or just after it (redo).
 import type { TaskStore } from "../taskStore";
+import { caretAfterRedraw, type NextFrame } from "./caretToTask";
 import type { FocusTask } from "./focusTask";
 import { keyName, type KeyPress } from "./keyName";
 
-const UNDO_KEYS: Readonly<Record<string, "undo" | "redo">> = {
+export const UNDO_KEYS: Readonly<Record<string, "undo" | "redo">> = {
   "Ctrl+Z": "undo",
   "Ctrl+Shift+Z": "redo",
   "Ctrl+Y": "redo",
@@ -21,12 +22,10 @@ export function walkHistory(
   store: Pick<TaskStore, "undo" | "redo">,
   which: "undo" | "redo",
   focusTask: FocusTask,
-  nextFrame: (run: () => void) => void,
+  nextFrame: NextFrame,
 ): void {
   const walked = which === "undo" ? store.undo() : store.redo();
   const caret = walked?.caret;
   if (caret === undefined || caret === null) return;
-  nextFrame(() => {
-    focusTask(caret.taskId, "none", caret.offset ?? Infinity);
-  });
+  caretAfterRedraw(caret, focusTask, nextFrame);
 }
