@@ -1,3 +1,4 @@
+import type { RunChange } from "../foundation/records";
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { Listener } from "../foundation/store";
@@ -39,13 +40,26 @@ export interface TaskStore {
   undo: () => { caret: UndoneCaret } | undefined;
   /** Applies the oldest undone step again; undefined when there is none, else where the caret was just after it. */
   redo: () => { caret: UndoneCaret } | undefined;
+  /**
+   * Records a correction of recorded runs, already written, as one step of the same history, so
+   * that undo and redo walk corrections and list edits in the order they were made.
+   */
+  recordRuns: (changes: readonly RunChange[]) => void;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
+}
+
+/** Writes recorded runs back as one side of a correction had them. */
+export interface RunWriter {
+  /** Each run as `side` has it: written whole, or removed where it did not exist then. */
+  writeRuns: (changes: readonly RunChange[], side: StepSide) => Promise<void>;
 }
 
 export interface TaskStoreOptions {
   repository: TaskRecords;
   undoRecords: UndoRecords;
+  /** Where undo and redo write recorded runs back; without it, a step of runs is walked past unwritten. */
+  runWriter?: RunWriter;
   storage?: PreferenceStorageSource;
   /** Milliseconds on a steady clock, for telling a pause in typing. */
   now?: () => number;
@@ -69,6 +83,7 @@ const actionTaskId = (action: TaskAction): string | null => {
 export function createTaskStore({
   repository,
   undoRecords,
+  runWriter,
   storage,
   now = () => performance.now(),
 }: TaskStoreOptions): TaskStore {
@@ -82,11 +97,14 @@ export function createTaskStore({
   // Writes one side of a step into the list; the step's own write follows the rows.
   const walk = (taken: TakenStep | undefined, side: StepSide, caret: UndoneCaret) => {
     if (taken === undefined) return undefined;
+    const { step, write } = taken;
     const state = store.getState();
-    const list = applyRows(state.taskList, taken.step.changes, side, caret?.taskId ?? null);
+    const list = step.changes.length === 0 ? state.taskList : applyRows(state.taskList, step.changes, side, caret?.taskId ?? null);
     const next = list === state.taskList ? state : nextViewState(state, list);
     store.setState(next);
-    sync.push(next.taskList, [taken.write]);
+    // The runs are written before the step is marked, as the rows of a task step are.
+    const writeRuns = step.runs.length === 0 || runWriter === undefined ? [] : [() => runWriter.writeRuns(step.runs, side)];
+    sync.push(next.taskList, [...writeRuns, write]);
     return { caret };
   };
 
@@ -136,6 +154,11 @@ export function createTaskStore({
     redo() {
       const taken = history.redo();
       return walk(taken, "after", taken?.step.caretAfter ?? null);
+    },
+
+    recordRuns(changes) {
+      if (changes.length === 0) return;
+      sync.push(store.getState().taskList, history.recordRuns(changes));
     },
 
     synced: () => sync.settled(),
