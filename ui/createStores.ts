@@ -133,7 +133,6 @@ export function createStores(dependencies: StoreDependencies): Stores {
   const exportStore = createExportStore({
     records: dependencies.archiveRecords,
     files: dependencies.files,
-    tasks: tasksForReports,
     clock: systemClock,
     beforeReplace: dependencies.backups.keepCurrent,
     onImported: readEverythingAgain,

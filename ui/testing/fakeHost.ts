@@ -187,7 +187,11 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       restore: () => Promise.reject(new Error("no backups here")),
       keepCurrent: () => Promise.resolve(),
     },
-    files: { saveTextAs: () => Promise.resolve(null), openText: () => Promise.resolve(null) },
+    files: {
+      saveTextAs: () => Promise.resolve(null),
+      saveRunsCsvAs: () => Promise.resolve(null),
+      openText: () => Promise.resolve(null),
+    },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),
       onCloseRequested: () => Promise.resolve(),
