@@ -102,8 +102,6 @@ std::expected<std::optional<std::string>, bridge::Failure> choose(GtkFileChooser
   return std::string(chosen.get());
 }
 
-}  // namespace
-
 // Asks where to save under the suggested name, then writes what `make` makes there; answers the
 // path, or null when the user cancelled.
 bridge::Reply saveChosen(GtkWindow* parent, std::string_view suggestedName, const MakeContent& make,

@@ -14,9 +14,9 @@
 namespace nubo::storage {
 namespace {
 
-bridge::Failure invalidTexts(std::string_view name, std::string_view what) {
-  return {bridge::FailureCode::invalidArgument,
-          "invalid arguments: `" + std::string(name) + "` must be " + std::string(what)};
+std::unexpected<bridge::Failure> invalidTexts(std::string_view name, std::string_view what) {
+  return bridge::fail(bridge::FailureCode::invalidArgument,
+                      "invalid arguments: `" + std::string(name) + "` must be " + std::string(what));
 }
 
 void appendField(std::string& out, std::string_view value) {
@@ -239,16 +239,16 @@ std::expected<RunsCsvTexts, bridge::Failure> runsCsvTextsFrom(const bridge::Json
   RunsCsvTexts texts;
   auto header = bridge::optionalList(args, "header");
   if (!header) return std::unexpected(header.error());
-  if (*header == nullptr) return std::unexpected(invalidTexts("header", "a list of texts"));
+  if (*header == nullptr) return invalidTexts("header", "a list of texts");
   for (const auto& title : **header) {
-    if (!title.is_string()) return std::unexpected(invalidTexts("header", "a list of texts"));
+    if (!title.is_string()) return invalidTexts("header", "a list of texts");
     texts.header.push_back(title.get<std::string>());
   }
   auto labels = bridge::optionalObject(args, "statusLabels");
   if (!labels) return std::unexpected(labels.error());
-  if (*labels == nullptr) return std::unexpected(invalidTexts("statusLabels", "an object of texts"));
+  if (*labels == nullptr) return invalidTexts("statusLabels", "an object of texts");
   for (const auto& [status, label] : (*labels)->items()) {
-    if (!label.is_string()) return std::unexpected(invalidTexts("statusLabels", "an object of texts"));
+    if (!label.is_string()) return invalidTexts("statusLabels", "an object of texts");
     texts.statusLabels.emplace_back(status, label.get<std::string>());
   }
   return texts;
