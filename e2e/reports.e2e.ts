@@ -248,8 +248,16 @@ describe("the history view in the window", () => {
     const bytes = readFileSync(csvFile);
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
-    expect(text).toContain('"見積もり, ""第2版""\n改行 🍅",営業 / A社\r\n');
-    expect(text.split("\r\n")[0]).toBe("日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層");
+    // Written by the host: local times, a fraction of a second dropped, the page's words.
+    const day = localDateKey(Date.now());
+    expect(text).toBe(
+      [
+        "日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層",
+        `${day},09:05:00,09:30:00,ポモドーロ 作業,1499.5,1499.5,ポモドーロ作業 #1,`,
+        `${day},09:05:00,09:30:00,完了,1500,1500,"見積もり, ""第2版""\n改行 🍅",営業 / A社`,
+        "",
+      ].join("\r\n"),
+    );
     // The file is in place a moment before the host's answer reaches the page.
     const outcome = await waitFor("the export's outcome", async () => (await app.driver.findElements(By.css('[data-testid="history-export-outcome"]')))[0]);
     expect(await outcome.getText()).toBe("書き出しました");
