@@ -148,15 +148,17 @@ export function HistoryView({ reports, exporter, tasks, DaySquares, walkUndo }: 
             <CrossGlyph size={20} />
           </button>
         </div>
+        {/* The span last read stays drawn until the next one has been read: the report then
+            changes in place rather than being taken down and built again from nothing. */}
         <div className="min-h-0 flex-1 overflow-y-auto" data-testid="history-body" data-ready={ready}>
-          {ready && period.kind === "day" && (
-            <DayReport day={period.first} runs={runs} reports={reports} tasks={tasks} DaySquares={DaySquares} />
+          {shown?.kind === "day" && (
+            <DayReport day={shown.first} runs={runs} reports={reports} tasks={tasks} DaySquares={DaySquares} />
           )}
-          {ready && (period.kind === "week" || period.kind === "month") && (
-            <SpanReport period={period} runs={runs} tasks={tasks} onOpenDay={(day) => { reports.show("day", day); }} />
+          {(shown?.kind === "week" || shown?.kind === "month") && (
+            <SpanReport period={shown} runs={runs} tasks={tasks} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
-          {ready && period.kind === "year" && (
-            <YearReport period={period} dayTotals={dayTotals} onOpenDay={(day) => { reports.show("day", day); }} />
+          {shown?.kind === "year" && (
+            <YearReport period={shown} dayTotals={dayTotals} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
         </div>
         <ExportBar exporter={exporter} />
