@@ -12,6 +12,7 @@ import { xdotool } from "./harness/display";
 import { button } from "./harness/controls";
 import { type SeededRun, seedRuns, waitForReport } from "./harness/historyView";
 import { select } from "./harness/hostCalls";
+import { xKeys } from "./harness/keys";
 import { fadesEnded, inPage, setLook, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
@@ -154,6 +155,47 @@ describe("the history view in the window", () => {
     ]);
   });
 
+  it("a correction is one undo step: Ctrl+Z in the history view brings the old run back, Ctrl+Shift+Z the correction", async () => {
+    const app = await launchApp();
+    await waitForTaskList(app);
+    const endedAt = new Date(localDayStart(addDays(localDateKey(Date.now()), -1)) + 9 * HOUR).toISOString();
+    await seedRuns(app, [{ id: "run-a", status: "not_done", elapsed: 1200, title: "資料作成", endedAt }]);
+    await openHistoryView(app);
+    await (await button(app.driver, "前へ")).click();
+    await waitForReport(app);
+    const stored = async () => select(app.driver, "SELECT status, elapsed_time FROM task_histories WHERE id = 'run-a'");
+    const shows = (done: string, focused: string) => async () =>
+      (await figure(app, "done")) === done && (await figure(app, "focused")) === focused ? true : undefined;
+
+    const runA = await app.driver.findElement(By.css('[data-run-id="run-a"]'));
+    await runA.findElement(By.css('select[aria-label="結果"] option[value="done"]')).click();
+    const minutes = await runA.findElement(By.css('input[aria-label="長さ（分）"]'));
+    await minutes.clear();
+    await minutes.sendKeys("45");
+    await (await runA.findElement(By.xpath(".//button[normalize-space()='保存']"))).click();
+    await waitFor("the correction", shows("1件", "45分"));
+    expect(await stored()).toEqual([{ status: "done", elapsed_time: 2700 }]);
+
+    // The keys go to the dialog itself, as real key events of the X server.
+    await inPage(app.driver, () => {
+      document.querySelector<HTMLElement>('[data-testid="history-view"]')?.focus();
+    });
+    const keys = xKeys(app.driver);
+    await keys(["Ctrl+Z"]);
+    await waitFor("the undone correction", shows("0件", "20分"));
+    await waitFor("the old run in nubo.db", async () =>
+      JSON.stringify(await stored()) === JSON.stringify([{ status: "not_done", elapsed_time: 1200 }]) ? true : undefined,
+    );
+    await saveScreenshot(app, "history-correction-undone");
+    await keys(["Ctrl+Shift+Z"]);
+    await waitFor("the correction again", shows("1件", "45分"));
+    await waitFor("the correction in nubo.db", async () =>
+      JSON.stringify(await stored()) === JSON.stringify([{ status: "done", elapsed_time: 2700 }]) ? true : undefined,
+    );
+    // The dialog is still open: the keys walked the history, they did not close anything.
+    expect(await app.driver.findElements(By.css('[data-testid="history-view"]'))).toHaveLength(1);
+  });
+
   // The chooser is GTK's own dialog here (no portal runs on the test display): typed into as a
   // person would, a path in its name field and Enter.
   async function answerChooser(title: string, file: string) {
@@ -206,8 +248,16 @@ describe("the history view in the window", () => {
     const bytes = readFileSync(csvFile);
     expect([...bytes.subarray(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
     const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes.subarray(3));
-    expect(text).toContain('"見積もり, ""第2版""\n改行 🍅",営業 / A社\r\n');
-    expect(text.split("\r\n")[0]).toBe("日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層");
+    // Written by the host: local times, a fraction of a second dropped, the page's words.
+    const day = localDateKey(Date.now());
+    expect(text).toBe(
+      [
+        "日付,開始,終了,結果,経過（秒）,目標（秒）,タスク,階層",
+        `${day},09:05:00,09:30:00,ポモドーロ 作業,1499.5,1499.5,ポモドーロ作業 #1,`,
+        `${day},09:05:00,09:30:00,完了,1500,1500,"見積もり, ""第2版""\n改行 🍅",営業 / A社`,
+        "",
+      ].join("\r\n"),
+    );
     // The file is in place a moment before the host's answer reaches the page.
     const outcome = await waitFor("the export's outcome", async () => (await app.driver.findElements(By.css('[data-testid="history-export-outcome"]')))[0]);
     expect(await outcome.getText()).toBe("書き出しました");

@@ -29,6 +29,16 @@ export interface TaskHistory {
   updated_at: string;
 }
 
+/**
+ * What one correction did to a recorded run: the row before and after it (null where the run
+ * did not exist), so that undo and redo can write either side back whole.
+ */
+export interface RunChange {
+  readonly id: string;
+  readonly before: TaskHistory | null;
+  readonly after: TaskHistory | null;
+}
+
 /** A run that has just ended, before it is recorded. */
 export interface NewTaskHistory {
   taskId?: string;

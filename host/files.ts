@@ -8,6 +8,17 @@ export function saveTextAs(suggestedName: string, content: string): Promise<stri
   return invoke<string | null>("files", "saveAs", { suggestedName, content });
 }
 
+/**
+ * Asks where to save and has the host write every run there as CSV in the words given; answers
+ * the path, or null when cancelled.
+ */
+export function saveRunsCsvAs(
+  suggestedName: string,
+  texts: { header: readonly string[]; statusLabels: Readonly<Record<string, string>> },
+): Promise<string | null> {
+  return invoke<string | null>("files", "saveMadeAs", { suggestedName, kind: "runsCsv", ...texts });
+}
+
 /** Asks for a file and answers its text, or null when cancelled. */
 export function openText(): Promise<{ path: string; content: string } | null> {
   return invoke<{ path: string; content: string } | null>("files", "openText", {});

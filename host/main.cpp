@@ -143,7 +143,14 @@ int main(int argc, char** argv) {
     storage::registerStorageService(router, storage);
     if (backups) storage::backups::registerBackupService(router, *backups);
     desktop::registerLinkOpener(router);
-    desktop::registerFileChooser(router, [&shown] { return shown ? shown->gtkWindow() : nullptr; });
+    // The runs export is built beside the rows: carrying tens of thousands of them to the page
+    // and back as text took seconds before the chooser even opened.
+    desktop::registerFileChooser(router, [&shown] { return shown ? shown->gtkWindow() : nullptr; },
+                                 {{"runsCsv", [&storage](const bridge::Json& args) -> std::expected<std::string, bridge::Failure> {
+                                     auto texts = storage::runsCsvTextsFrom(args);
+                                     if (!texts) return std::unexpected(std::move(texts.error()));
+                                     return storage.runsCsv(storage::kAppDatabase, *texts);
+                                   }}});
     windowServices.registerOn(router);
     presence.registerOn(router);
     statusIcon.registerOn(router);

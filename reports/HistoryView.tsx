@@ -43,11 +43,18 @@ export interface HistoryViewProps {
   tasks: TaskChoices;
   /** Draws one day's runs as today's history draws them. */
   DaySquares: ComponentType<{ runs: readonly TaskHistory[] }>;
+  /** Undoes or redoes a step of the undo history if the press is one of its keys; whether it was. */
+  walkUndo: (press: KeyboardEvent) => boolean;
 }
 
+// A field keeps its own undo of what is typed in it.
+const typesText = (target: EventTarget) =>
+  target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
+
 // Every recorded day over the window: one day with its runs and their corrections, a week or a
-// month as bars and shares, a year as a grid of days. Escape or the close button leaves it.
-export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryViewProps) {
+// month as bars and shares, a year as a grid of days. Escape or the close button leaves it; the
+// undo keys walk the same history as in the main view, corrections included.
+export function HistoryView({ reports, exporter, tasks, DaySquares, walkUndo }: HistoryViewProps) {
   const state = useSyncExternalStore(reports.subscribe, reports.getState);
   const dialog = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -70,6 +77,8 @@ export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryVie
           if (event.key === "Escape") {
             event.stopPropagation();
             reports.close();
+          } else if (!typesText(event.target) && walkUndo(event.nativeEvent)) {
+            event.preventDefault();
           }
         }}
       >
@@ -139,15 +148,17 @@ export function HistoryView({ reports, exporter, tasks, DaySquares }: HistoryVie
             <CrossGlyph size={20} />
           </button>
         </div>
+        {/* The span last read stays drawn until the next one has been read: the report then
+            changes in place rather than being taken down and built again from nothing. */}
         <div className="min-h-0 flex-1 overflow-y-auto" data-testid="history-body" data-ready={ready}>
-          {ready && period.kind === "day" && (
-            <DayReport day={period.first} runs={runs} reports={reports} tasks={tasks} DaySquares={DaySquares} />
+          {shown?.kind === "day" && (
+            <DayReport day={shown.first} runs={runs} reports={reports} tasks={tasks} DaySquares={DaySquares} />
           )}
-          {ready && (period.kind === "week" || period.kind === "month") && (
-            <SpanReport period={period} runs={runs} tasks={tasks} onOpenDay={(day) => { reports.show("day", day); }} />
+          {(shown?.kind === "week" || shown?.kind === "month") && (
+            <SpanReport period={shown} runs={runs} tasks={tasks} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
-          {ready && period.kind === "year" && (
-            <YearReport period={period} dayTotals={dayTotals} onOpenDay={(day) => { reports.show("day", day); }} />
+          {shown?.kind === "year" && (
+            <YearReport period={shown} dayTotals={dayTotals} onOpenDay={(day) => { reports.show("day", day); }} />
           )}
         </div>
         <ExportBar exporter={exporter} />

@@ -1,3 +1,5 @@
+import { useMemo } from "react";
+
 import type { TaskHistory } from "../foundation/records";
 import { formatSpan } from "./formatSpan";
 import { type Period, periodDays, weekdayIndex } from "./periods";
@@ -21,19 +23,20 @@ export function SpanReport({
   tasks: TaskChoices;
   onOpenDay: (day: string) => void;
 }) {
-  const summary = summarize(runs, tasks);
+  const summary = useMemo(() => summarize(runs, tasks), [runs, tasks]);
   const days = periodDays(period);
   const highest = Math.max(0, ...days.map((day) => summary.days.get(day)?.focused ?? 0));
   return (
     <div className="flex flex-col gap-5">
       <Totals totals={summary.total} />
       <div className="flex h-48 items-end gap-1 rounded-xl bg-gray-100 px-3 pt-3 pb-1 transition-colors dark:bg-gray-900" data-testid="history-bars">
-        {days.map((day) => {
+        {/* Keyed by place, so that the next span reuses the bars. */}
+        {days.map((day, index) => {
           const focused = summary.days.get(day)?.focused ?? 0;
           const label = period.kind === "week" ? `${WEEKDAYS[weekdayIndex(day)] ?? ""} ${String(Number(day.slice(8)))}` : String(Number(day.slice(8)));
           return (
             <button
-              key={day}
+              key={index}
               type="button"
               data-day={day}
               data-focused={focused}

@@ -31,8 +31,8 @@ export function YearReport({
       <Totals totals={summary.total} />
       <div className="rounded-xl bg-gray-100 p-4 transition-colors dark:bg-gray-900">
         <div className="relative h-4 text-[10px] text-gray-500 dark:text-gray-400">
-          {months.map((cell) => (
-            <span key={cell.day} className="absolute" style={{ left: `${String((cell.column / columns) * 100)}%` }}>
+          {months.map((cell, index) => (
+            <span key={index} className="absolute" style={{ left: `${String((cell.column / columns) * 100)}%` }}>
               {`${String(Number(cell.day.slice(5, 7)))}月`}
             </span>
           ))}
@@ -43,12 +43,13 @@ export function YearReport({
           style={{ gridTemplateColumns: `repeat(${String(columns)}, minmax(0, 1fr))` }}
           data-testid="history-year"
         >
-          {cells.map((cell) => {
+          {cells.map((cell, index) => {
             const focused = summary.days.get(cell.day)?.focused ?? 0;
             const tip = `${cell.day} ${formatSpan(focused)}`;
+            // Keyed by place, so that the next year reuses the cells and only restyles them.
             return (
               <div
-                key={cell.day}
+                key={index}
                 role="img"
                 aria-label={tip}
                 title={tip}

@@ -20,7 +20,8 @@ function records(overrides: Partial<ReportRecords> = {}): ReportRecords {
   return {
     getBetween: vi.fn(() => Promise.resolve([])),
     getDayTotals: vi.fn(() => Promise.resolve([])),
-    correct: vi.fn(() => Promise.resolve()),
+    get: vi.fn(() => Promise.resolve(undefined)),
+    correct: vi.fn(() => Promise.resolve(undefined)),
     remove: vi.fn(() => Promise.resolve()),
     insert: vi.fn(() => Promise.resolve(undefined)),
     ...overrides,
@@ -31,7 +32,7 @@ describe("the history view's store", () => {
   it("opens on today and asks for the local span's runs as stored instants", async () => {
     inZone("Asia/Tokyo");
     const source = records();
-    const reports = createReportStore({ records: source, clock: { now: () => NOW }, onCorrected: vi.fn() });
+    const reports = createReportStore({ records: source, clock: { now: () => NOW }, history: { record: vi.fn() }, onCorrected: vi.fn() });
     reports.open();
     reports.show("week");
     await vi.waitFor(() => {
@@ -65,7 +66,7 @@ describe("the history view's store", () => {
     const fast = deferred<TaskHistory[]>();
     const late = [{ id: "late" } as TaskHistory];
     const source = records({ getBetween: vi.fn().mockReturnValueOnce(slow.promise).mockReturnValueOnce(fast.promise) });
-    const reports = createReportStore({ records: source, clock: { now: () => NOW }, onCorrected: vi.fn() });
+    const reports = createReportStore({ records: source, clock: { now: () => NOW }, history: { record: vi.fn() }, onCorrected: vi.fn() });
     reports.open();
     reports.step(1);
     fast.resolve([]);
@@ -85,7 +86,7 @@ describe("the history view's store", () => {
     const source = records({
       correct: vi.fn(() => {
         order.push("correct");
-        return Promise.resolve();
+        return Promise.resolve(undefined);
       }),
       getBetween: vi.fn(() => {
         order.push("read");
@@ -94,7 +95,7 @@ describe("the history view's store", () => {
       remove: vi.fn(() => Promise.reject(new Error("gone"))),
     });
     const onCorrected = vi.fn(() => order.push("told"));
-    const reports = createReportStore({ records: source, clock: { now: () => NOW }, onCorrected });
+    const reports = createReportStore({ records: source, clock: { now: () => NOW }, history: { record: vi.fn() }, onCorrected });
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     await reports.correct("r1", { status: "not_done", elapsedTime: 60 });
     expect(order).toEqual(["correct", "read", "told"]);

@@ -1,5 +1,5 @@
 import { type Clock, localDateKey } from "../foundation/clock";
-import type { NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
+import type { NewTaskHistory, RunChange, RunCorrection, TaskHistory } from "../foundation/records";
 import { createStore, type Listener } from "../foundation/store";
 import { localDayStart, type Period, type PeriodKind, periodContaining, periodDays, shiftPeriod, storedBounds } from "./periods";
 import type { DayTotalsRow } from "./summary";
@@ -19,9 +19,16 @@ export interface ReportRecords {
    * year holds too many runs to carry whole, and the bounds keep the days local.
    */
   getDayTotals: (days: readonly DayBounds[]) => Promise<DayTotalsRow[]>;
-  correct: (id: string, correction: RunCorrection) => Promise<void>;
+  get: (id: string) => Promise<TaskHistory | undefined>;
+  /** Answers the run as stored after the correction. */
+  correct: (id: string, correction: RunCorrection) => Promise<TaskHistory | undefined>;
   remove: (id: string) => Promise<void>;
   insert: (run: NewTaskHistory) => Promise<TaskHistory | undefined>;
+}
+
+/** The undo history the corrections join: each correction is one step of it. */
+export interface CorrectionHistory {
+  record: (changes: readonly RunChange[]) => void;
 }
 
 export interface ReportState {
@@ -54,6 +61,7 @@ export interface ReportStore {
 export interface ReportStoreOptions {
   records: ReportRecords;
   clock: Pick<Clock, "now">;
+  history: CorrectionHistory;
   /** Told after every correction, so that whatever else shows runs reads them again. */
   onCorrected: () => void;
 }
@@ -66,7 +74,7 @@ function dayBounds(period: Period): DayBounds[] {
   }));
 }
 
-export function createReportStore({ records, clock, onCorrected }: ReportStoreOptions): ReportStore {
+export function createReportStore({ records, clock, history, onCorrected }: ReportStoreOptions): ReportStore {
   const today = () => localDateKey(clock.now());
   const store = createStore<ReportState>({
     isOpen: false,
@@ -100,9 +108,11 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
     void read(period);
   }
 
-  async function write(change: () => Promise<unknown>) {
+  // A correction answers the run's rows before and after it, which become its undo step.
+  async function write(change: () => Promise<RunChange | undefined>) {
     try {
-      await change();
+      const done = await change();
+      if (done !== undefined && (done.before !== null || done.after !== null)) history.record([done]);
     } catch (error) {
       console.error("Failed to correct the history:", error);
     }
@@ -132,8 +142,22 @@ export function createReportStore({ records, clock, onCorrected }: ReportStoreOp
     reload() {
       if (store.getState().isOpen) void read(store.getState().period);
     },
-    correct: (id, correction) => write(() => records.correct(id, correction)),
-    remove: (id) => write(() => records.remove(id)),
-    add: (run) => write(() => records.insert(run)),
+    correct: (id, correction) =>
+      write(async () => {
+        const before = (await records.get(id)) ?? null;
+        const after = (await records.correct(id, correction)) ?? null;
+        return { id, before, after };
+      }),
+    remove: (id) =>
+      write(async () => {
+        const before = (await records.get(id)) ?? null;
+        await records.remove(id);
+        return { id, before, after: null };
+      }),
+    add: (run) =>
+      write(async () => {
+        const after = await records.insert(run);
+        return after === undefined ? undefined : { id: after.id, before: null, after };
+      }),
   };
 }

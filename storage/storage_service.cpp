@@ -113,6 +113,14 @@ bridge::Written StorageService::select(const Json& args, std::string& out) {
   });
 }
 
+std::expected<std::string, bridge::Failure> StorageService::runsCsv(std::string_view db, const RunsCsvTexts& texts) const {
+  auto pool = registeredPool(db);
+  if (!pool) return std::unexpected(pool.error());
+  auto connection = (*pool)->acquire();
+  if (!connection) return std::unexpected(connection.error());
+  return storage::runsCsv((*connection)->handle(), texts);
+}
+
 bridge::Reply StorageService::close(const Json& args) {
   auto db = bridge::optionalString(args, "db");
   if (!db) return std::unexpected(db.error());

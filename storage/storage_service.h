@@ -11,6 +11,7 @@
 
 #include "bridge/service.h"
 #include "storage/config_folder.h"
+#include "storage/export/runs_csv.h"
 #include "storage/connection_pool.h"
 #include "storage/migration.h"
 #include "storage/query_runner.h"
@@ -41,6 +42,10 @@ class StorageService {
   // {db, query, values}: answers the list of result rows, each an object keyed by column name,
   // written to `out` as JSON text straight from the statement's columns.
   bridge::Written select(const bridge::Json& args, std::string& out);
+
+  // Every run of the loaded database `db` as CSV text, the page's words in `texts` (see
+  // export/runs_csv.h): built here, beside the rows, rather than carried to the page row by row.
+  std::expected<std::string, bridge::Failure> runsCsv(std::string_view db, const RunsCsvTexts& texts) const;
 
   // {db?}: closes the pool of `db`, or of every registered database. Answers true.
   bridge::Reply close(const bridge::Json& args);

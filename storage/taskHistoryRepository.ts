@@ -1,4 +1,4 @@
-import type { DayTotalsRow, NewTaskHistory, RunCorrection, TaskHistory } from "../foundation/records";
+import type { DayTotalsRow, NewTaskHistory, RunChange, RunCorrection, TaskHistory } from "../foundation/records";
 import { randomUuid } from "../foundation/uuid";
 import type { Database, Row } from "./database";
 
@@ -48,13 +48,20 @@ export class TaskHistoryRepository {
     return rows as unknown as DayTotalsRow[];
   }
 
-  /** Changes a run's status and elapsed time in one statement. */
-  async correct(id: string, correction: RunCorrection): Promise<void> {
+  /** One run as stored, or undefined when there is none of that id. */
+  async get(id: string): Promise<TaskHistory | undefined> {
+    const rows: Row[] = await this._db.select("SELECT * FROM task_histories WHERE id = $1", [id]);
+    return rows[0] as TaskHistory | undefined;
+  }
+
+  /** Changes a run's status and elapsed time in one statement; answers the run as it is now stored. */
+  async correct(id: string, correction: RunCorrection): Promise<TaskHistory | undefined> {
     await this._db.execute(
       "UPDATE task_histories SET status = $2, elapsed_time = $3, " +
         "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ', 'now') WHERE id = $1",
       [id, correction.status, correction.elapsedTime],
     );
+    return this.get(id);
   }
 
   async remove(id: string): Promise<void> {
@@ -79,7 +86,33 @@ export class TaskHistoryRepository {
         input.endedAt ?? null,
       ],
     );
-    const rows: Row[] = await this._db.select("SELECT * FROM task_histories WHERE id = $1", [id]);
-    return rows[0] as TaskHistory | undefined;
+    return this.get(id);
+  }
+
+  /** Writes each run back as `side` of its change has it: whole, or removed where it did not exist. */
+  async writeRuns(changes: readonly RunChange[], side: "before" | "after"): Promise<void> {
+    for (const change of changes) {
+      const run = change[side];
+      if (run === null) {
+        await this._db.execute("DELETE FROM task_histories WHERE id = $1", [change.id]);
+        continue;
+      }
+      await this._db.execute(
+        "INSERT OR REPLACE INTO task_histories " +
+          "(id, task_id, status, target_time, elapsed_time, title_snapshot, ancestor_titles_snapshot, created_at, updated_at) " +
+          "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+        [
+          run.id,
+          run.task_id,
+          run.status,
+          run.target_time,
+          run.elapsed_time,
+          run.title_snapshot,
+          run.ancestor_titles_snapshot,
+          run.created_at,
+          run.updated_at,
+        ],
+      );
+    }
   }
 }

@@ -1,9 +1,13 @@
-import type { StoredTask } from "../foundation/records";
+import type { RunChange, StoredTask, TaskHistory } from "../foundation/records";
 import type { Database, Row } from "./database";
 
-// The stored form of the undo history, format 1 (its migration describes the columns). The
-// shapes are declared here rather than taken from the task list, which storage does not know;
-// the task list's own interface for its steps is the same shape.
+// The stored form of the undo history (its migration describes the columns). Format 1 is a
+// step of task rows; format 2 a correction of recorded runs, whose `changes` is the JSON list
+// of [run id, row before, row after], a row being null or an object with the columns of
+// `task_histories`, and whose carets are null. A reader skips the formats it does not know, so
+// an older Nubo still reads the task steps of a history that holds corrections. The shapes are
+// declared here rather than taken from the task list, which storage does not know; the task
+// list's own interface for its steps is the same shape.
 
 interface Caret {
   readonly taskId: string;
@@ -19,26 +23,38 @@ interface RowChange {
 export interface StepRecord {
   readonly seq: number;
   readonly changes: readonly RowChange[];
+  readonly runs: readonly RunChange[];
   readonly caretBefore: Caret | null;
   readonly caretAfter: Caret | null;
 }
 
-const FORMAT = 1;
+const TASK_ROWS = 1;
+const RUN_ROWS = 2;
 
-type StoredChange = [string, StoredTask | null, StoredTask | null];
+type StoredChange<R> = [string, R | null, R | null];
+
+const changesOf = <R>(text: string) =>
+  (JSON.parse(text) as StoredChange<R>[]).map(([id, before, after]) => ({ id, before, after }));
 
 function stepOf(row: Row): StepRecord {
-  const changes = JSON.parse(row.changes as string) as StoredChange[];
+  const runs = row.format === RUN_ROWS;
   return {
     seq: row.seq as number,
-    changes: changes.map(([id, before, after]) => ({ id, before, after })),
+    changes: runs ? [] : changesOf<StoredTask>(row.changes as string),
+    runs: runs ? changesOf<TaskHistory>(row.changes as string) : [],
     caretBefore: JSON.parse(row.caret_before as string) as Caret | null,
     caretAfter: JSON.parse(row.caret_after as string) as Caret | null,
   };
 }
 
+const formatOf = (step: StepRecord) => (step.runs.length > 0 ? RUN_ROWS : TASK_ROWS);
+
 function storedValues(step: StepRecord): [string, string, string] {
-  const changes: StoredChange[] = step.changes.map(({ id, before, after }) => [id, before, after]);
+  const changes: StoredChange<StoredTask | TaskHistory>[] = [...step.changes, ...step.runs].map(({ id, before, after }) => [
+    id,
+    before,
+    after,
+  ]);
   return [JSON.stringify(changes), JSON.stringify(step.caretBefore), JSON.stringify(step.caretAfter)];
 }
 
@@ -46,7 +62,10 @@ export class UndoStepRepository {
   constructor(private readonly _db: Database) {}
 
   async getSteps(): Promise<{ steps: StepRecord[]; applied: number; lastSeq: number }> {
-    const rows = await this._db.select("SELECT * FROM undo_steps WHERE format = $1 ORDER BY seq", [FORMAT]);
+    const rows = await this._db.select("SELECT * FROM undo_steps WHERE format IN ($1, $2) ORDER BY seq", [
+      TASK_ROWS,
+      RUN_ROWS,
+    ]);
     const [sequence] = await this._db.select("SELECT seq FROM sqlite_sequence WHERE name = 'undo_steps'");
     // The undone steps are always the newest; should the table say otherwise, everything from
     // the first undone step on counts as undone, so that redo never skips a step.
@@ -62,7 +81,7 @@ export class UndoStepRepository {
     await this._db.execute("DELETE FROM undo_steps WHERE undone = 1");
     await this._db.execute(
       "INSERT INTO undo_steps (seq, format, changes, caret_before, caret_after) VALUES ($1, $2, $3, $4, $5)",
-      [step.seq, FORMAT, ...storedValues(step)],
+      [step.seq, formatOf(step), ...storedValues(step)],
     );
   }
 

@@ -1,3 +1,4 @@
+import type { RunChange } from "../foundation/records";
 import { createPersistedStore } from "../foundation/persistedStore";
 import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import type { Listener } from "../foundation/store";
@@ -59,13 +60,26 @@ export interface TaskStore {
    * False when the list holds no such task.
    */
   reveal: (taskId: string) => boolean;
+  /**
+   * Records a correction of recorded runs, already written, as one step of the same history, so
+   * that undo and redo walk corrections and list edits in the order they were made.
+   */
+  recordRuns: (changes: readonly RunChange[]) => void;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
+}
+
+/** Writes recorded runs back as one side of a correction had them. */
+export interface RunWriter {
+  /** Each run as `side` has it: written whole, or removed where it did not exist then. */
+  writeRuns: (changes: readonly RunChange[], side: StepSide) => Promise<void>;
 }
 
 export interface TaskStoreOptions {
   repository: TaskRecords;
   undoRecords: UndoRecords;
+  /** Where undo and redo write recorded runs back; without it, a step of runs is walked past unwritten. */
+  runWriter?: RunWriter;
   storage?: PreferenceStorageSource;
   /** Milliseconds on a steady clock, for telling a pause in typing. */
   now?: () => number;
@@ -89,6 +103,7 @@ const actionTaskId = (action: TaskAction): string | null => {
 export function createTaskStore({
   repository,
   undoRecords,
+  runWriter,
   storage,
   now = () => performance.now(),
 }: TaskStoreOptions): TaskStore {
@@ -136,12 +151,15 @@ export function createTaskStore({
   // Writes one side of a step into the list; the step's own write follows the rows.
   const walk = (taken: TakenStep | undefined, side: StepSide, caret: UndoneCaret) => {
     if (taken === undefined) return undefined;
+    const { step, write } = taken;
     const state = store.getState();
-    const list = applyRows(state.taskList, taken.step.changes, side, caret?.taskId ?? null);
+    const list = step.changes.length === 0 ? state.taskList : applyRows(state.taskList, step.changes, side, caret?.taskId ?? null);
     const next = list === state.taskList ? state : nextViewState(state, list);
     setState(next);
     if (caret !== null) zoomToInclude(caret.taskId);
-    sync.push(next.taskList, [taken.write]);
+    // The runs are written before the step is marked, as the rows of a task step are.
+    const writeRuns = step.runs.length === 0 || runWriter === undefined ? [] : [() => runWriter.writeRuns(step.runs, side)];
+    sync.push(next.taskList, [...writeRuns, write]);
     return { caret };
   };
 
@@ -207,6 +225,10 @@ export function createTaskStore({
       if (list !== state.taskList) store.setState(nextViewState(state, list));
       zoomToInclude(taskId);
       return true;
+    },
+    recordRuns(changes) {
+      if (changes.length === 0) return;
+      sync.push(store.getState().taskList, history.recordRuns(changes));
     },
 
     synced: () => sync.settled(),

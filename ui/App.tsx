@@ -1,6 +1,7 @@
 import { HistoryView } from "../reports/HistoryView";
 import { KeyGuide } from "../tasks/guide/KeyGuide";
 import { TaskListPanel } from "../tasks/view/TaskListPanel";
+import { undoKey } from "../tasks/view/undoKeys";
 import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
 import { RunSquares, TodayHistory } from "../timers/TodayHistory";
@@ -57,7 +58,18 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
         </Panel>
       </div>
       {/* above the columns: the history view, the settings dialog, the keyboard guide, the come-back question, then the update notice */}
-      <HistoryView reports={reportStore} exporter={exportStore} tasks={reportTasks} DaySquares={RunSquares} />
+      <HistoryView
+        reports={reportStore}
+        exporter={exportStore}
+        tasks={reportTasks}
+        DaySquares={RunSquares}
+        walkUndo={(press) => {
+          const walk = undoKey(press);
+          if (walk === "undo") taskStore.undo();
+          if (walk === "redo") taskStore.redo();
+          return walk !== undefined;
+        }}
+      />
       <SettingsDialog
         dialog={settingsDialogStore}
         settings={settingsStore}

@@ -5,7 +5,7 @@ import { createReportStore, type ReportRecords, type ReportStore } from "../repo
 import type { TaskChoices } from "../reports/taskChoices";
 import type { TaskRecords } from "../tasks/taskRecords";
 import type { UndoRecords } from "../tasks/undo/undoRecords";
-import { createTaskStore, type TaskStore } from "../tasks/taskStore";
+import { createTaskStore, type RunWriter, type TaskStore } from "../tasks/taskStore";
 import { type AwayStore, createAwayStore } from "../timers/away/awayStore";
 import { type AlertOptions, type Alerts, createAlerts, type SoundPlayer } from "../timers/alerts";
 import { createHistoryStore, type HistoryRecords, type HistoryStore } from "../timers/historyStore";
@@ -25,8 +25,8 @@ export interface StoreDependencies {
   taskRecords: TaskRecords;
   undoRecords: UndoRecords;
   historyRecords: HistoryRecords;
-  /** The same runs for the history view: read by time span and corrected. */
-  reportRecords: ReportRecords;
+  /** The same runs for the history view: read by time span, corrected, and written back by undo. */
+  reportRecords: ReportRecords & RunWriter;
   /** Every task and run at once, for a full export and an import. */
   archiveRecords: ArchiveRecords;
   files: FileChooser;
@@ -72,9 +72,26 @@ export function createStores(dependencies: StoreDependencies): Stores {
     ...dependencies.notifications,
   });
   const historyStore = createHistoryStore({ repository: dependencies.historyRecords });
+  const readTodayAgain = () => {
+    void historyStore.fetchToday().catch((error: unknown) => {
+      console.error("Failed to read today's history:", error);
+    });
+  };
+  const readRunsAgain = () => {
+    readTodayAgain();
+    reportStore.reload();
+  };
+  // Corrections of runs are steps of the task list's undo history: undo writes the runs back,
+  // and whatever shows runs reads them again.
   const taskStore = createTaskStore({
     repository: dependencies.taskRecords,
     undoRecords: dependencies.undoRecords,
+    runWriter: {
+      writeRuns: async (changes, side) => {
+        await dependencies.reportRecords.writeRuns(changes, side);
+        readRunsAgain();
+      },
+    },
     storage,
   });
   const taskTimerStore = createTaskTimerStore({
@@ -101,10 +118,9 @@ export function createStores(dependencies: StoreDependencies): Stores {
   const reportStore = createReportStore({
     records: dependencies.reportRecords,
     clock: systemClock,
+    history: { record: taskStore.recordRuns },
     // Today's squares follow a correction of today's runs.
-    onCorrected: () => void historyStore.fetchToday().catch((error: unknown) => {
-      console.error("Failed to read today's history:", error);
-    }),
+    onCorrected: readTodayAgain,
   });
   const tasksForReports = reportTasks(() => taskStore.getState().taskList);
   // After the database was replaced under them, every view that shows tasks or runs reads again.
@@ -112,15 +128,11 @@ export function createStores(dependencies: StoreDependencies): Stores {
     void taskStore.fetchAll().catch((error: unknown) => {
       console.error("Failed to read the tasks:", error);
     });
-    void historyStore.fetchToday().catch((error: unknown) => {
-      console.error("Failed to read today's history:", error);
-    });
-    reportStore.reload();
+    readRunsAgain();
   };
   const exportStore = createExportStore({
     records: dependencies.archiveRecords,
     files: dependencies.files,
-    tasks: tasksForReports,
     clock: systemClock,
     beforeReplace: dependencies.backups.keepCurrent,
     onImported: readEverythingAgain,

@@ -4,7 +4,7 @@ import { webPreferenceStorage } from "../foundation/preferenceStorage";
 import { isAutostartEnabled, setAutostart } from "../host/desktop/autostart";
 import { onAway, onBack, watchPresence } from "../host/desktop/presence";
 import { onStatusIconItem, showStatusIcon } from "../host/desktop/statusIcon";
-import { openText, saveTextAs } from "../host/files";
+import { openText, saveRunsCsvAs, saveTextAs } from "../host/files";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
 import { ArchiveRepository } from "../storage/archiveRepository";
 import { keepCurrentDatabase, listBackups, restoreBackup } from "../storage/backups";
@@ -28,7 +28,7 @@ if (root) {
     historyRecords: histories,
     reportRecords: histories,
     archiveRecords: new ArchiveRepository(database),
-    files: { saveTextAs, openText },
+    files: { saveTextAs, saveRunsCsvAs, openText },
     backups: { list: listBackups, restore: restoreBackup, keepCurrent: keepCurrentDatabase },
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
     player: chimePlayer(),

@@ -102,9 +102,28 @@ std::expected<std::optional<std::string>, bridge::Failure> choose(GtkFileChooser
   return std::string(chosen.get());
 }
 
+// Asks where to save under the suggested name, then writes what `make` makes there; answers the
+// path, or null when the user cancelled.
+bridge::Reply saveChosen(GtkWindow* parent, std::string_view suggestedName, const MakeContent& make,
+                         const bridge::Json& args) {
+  platform::GObjectPtr<GtkFileChooserNative> chooser(
+      gtk_file_chooser_native_new("書き出し", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "キャンセル"));
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), suggestedFileName(suggestedName).c_str());
+  auto path = choose(chooser.get());
+  if (!path) return std::unexpected(std::move(path.error()));
+  if (!*path) return nullptr;
+  auto content = make(args);
+  if (!content) return std::unexpected(std::move(content.error()));
+  if (auto written = writeFileWhole(**path, *content); !written) {
+    return bridge::fail(bridge::FailureCode::failed, written.error());
+  }
+  return **path;
+}
+
 }  // namespace
 
-void registerFileChooser(bridge::Router& router, std::function<GtkWindow*()> parent) {
+void registerFileChooser(bridge::Router& router, std::function<GtkWindow*()> parent, ContentMakers makers) {
   router.add(
       "files", "saveAs",
       [parent](const bridge::Call& call) -> bridge::Reply {
@@ -112,17 +131,24 @@ void registerFileChooser(bridge::Router& router, std::function<GtkWindow*()> par
         if (!name) return std::unexpected(std::move(name.error()));
         auto content = bridge::requireString(call.args, "content");
         if (!content) return std::unexpected(std::move(content.error()));
-        platform::GObjectPtr<GtkFileChooserNative> chooser(
-            gtk_file_chooser_native_new("書き出し", parent(), GTK_FILE_CHOOSER_ACTION_SAVE, "保存", "キャンセル"));
-        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
-        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), suggestedFileName(*name).c_str());
-        auto path = choose(chooser.get());
-        if (!path) return std::unexpected(std::move(path.error()));
-        if (!*path) return nullptr;
-        if (auto written = writeFileWhole(**path, *content); !written) {
-          return bridge::fail(bridge::FailureCode::failed, written.error());
+        const MakeContent given = [&content](const bridge::Json&) -> std::expected<std::string, bridge::Failure> {
+          return std::string(*content);
+        };
+        return saveChosen(parent(), *name, given, call.args);
+      },
+      bridge::Runs::onMainThread);
+  router.add(
+      "files", "saveMadeAs",
+      [parent, makers = std::move(makers)](const bridge::Call& call) -> bridge::Reply {
+        auto name = bridge::requireString(call.args, "suggestedName");
+        if (!name) return std::unexpected(std::move(name.error()));
+        auto kind = bridge::requireString(call.args, "kind");
+        if (!kind) return std::unexpected(std::move(kind.error()));
+        const auto maker = makers.find(*kind);
+        if (maker == makers.end()) {
+          return bridge::fail(bridge::FailureCode::invalidArgument, "invalid arguments: no file of kind " + std::string(*kind));
         }
-        return **path;
+        return saveChosen(parent(), *name, maker->second, call.args);
       },
       bridge::Runs::onMainThread);
   router.add(

@@ -21,8 +21,11 @@ function setUp(chosen: { path: string; content: string } | null) {
         return Promise.resolve();
       }),
     },
-    files: { saveTextAs: vi.fn(() => Promise.resolve(null)), openText: vi.fn(() => Promise.resolve(chosen)) },
-    tasks: { pathOf: () => undefined },
+    files: {
+      saveTextAs: vi.fn(() => Promise.resolve(null)),
+      saveRunsCsvAs: vi.fn(() => Promise.resolve(null)),
+      openText: vi.fn(() => Promise.resolve(chosen)),
+    },
     clock: { now: () => Date.parse("2026-06-01T03:00:00.000Z") },
     beforeReplace: vi.fn(() => {
       order.push("keep");
@@ -54,15 +57,19 @@ describe("export and import", () => {
     expect(cancelled.exporter.getState().outcome).toBeNull();
   });
 
-  it("hands the chooser a CSV under the local day's name, and says nothing when the user cancels", async () => {
+  it("names the files by the local day, has the host write the CSV in the page's words, and says nothing when the user cancels", async () => {
     inZone("America/Los_Angeles");
     const { exporter, options } = setUp(null);
     await exporter.exportCsv();
-    expect(options.files.saveTextAs).toHaveBeenCalledWith("nubo-履歴-2026-05-31.csv", expect.stringMatching(/^\uFEFF日付,/));
+    expect(options.files.saveRunsCsvAs).toHaveBeenCalledWith("nubo-履歴-2026-05-31.csv", {
+      header: ["日付", "開始", "終了", "結果", "経過（秒）", "目標（秒）", "タスク", "階層"],
+      statusLabels: { done: "完了", not_done: "未完了", pomodoro_work: "ポモドーロ 作業", pomodoro_break: "休憩" },
+    });
+    expect(options.records.readAll).not.toHaveBeenCalled();
     expect(exporter.getState().outcome).toBeNull();
     vi.mocked(options.files.saveTextAs).mockResolvedValueOnce("/home/u/nubo.json");
     await exporter.exportJson();
-    expect(vi.mocked(options.files.saveTextAs).mock.calls[1]?.[0]).toBe("nubo-2026-05-31.json");
+    expect(vi.mocked(options.files.saveTextAs).mock.calls[0]?.[0]).toBe("nubo-2026-05-31.json");
     expect(exporter.getState().outcome).toBe("exported");
   });
 });

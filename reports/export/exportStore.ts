@@ -1,9 +1,8 @@
 import { type Clock, localDateKey } from "../../foundation/clock";
 import type { StoredRows } from "../../foundation/records";
 import { createStore, type Listener } from "../../foundation/store";
-import type { TaskPaths } from "../runPath";
+import { STATUS_LABELS } from "../statusLabels";
 import { archiveText, parseArchive } from "./archive";
-import { runsCsv } from "./runsCsv";
 
 /** The whole database at once: read for an export, replaced by an import. */
 export interface ArchiveRecords {
@@ -11,11 +10,28 @@ export interface ArchiveRecords {
   replaceAll: (rows: StoredRows) => Promise<void>;
 }
 
+/** The words of a runs export: its header line and the name of each kind of run. */
+export interface RunsCsvTexts {
+  header: readonly string[];
+  statusLabels: Readonly<Record<string, string>>;
+}
+
 /** The desktop's file chooser: the user picks the place, the page only hands over the text. */
 export interface FileChooser {
   saveTextAs: (suggestedName: string, content: string) => Promise<string | null>;
+  /**
+   * The same for every run as CSV, which the host builds beside the rows in the page's words:
+   * UTF-8 with a byte-order mark, CR LF, quoted as spreadsheets read it, local days and times,
+   * and each task's ancestors as "A / B".
+   */
+  saveRunsCsvAs: (suggestedName: string, texts: RunsCsvTexts) => Promise<string | null>;
   openText: () => Promise<{ path: string; content: string } | null>;
 }
+
+const RUNS_CSV_TEXTS: RunsCsvTexts = {
+  header: ["日付", "開始", "終了", "結果", "経過（秒）", "目標（秒）", "タスク", "階層"],
+  statusLabels: Object.fromEntries(STATUS_LABELS),
+};
 
 export type ExportOutcome = "exported" | "imported" | "exportFailed" | "importFailed" | null;
 
@@ -37,7 +53,6 @@ export interface ExportStore {
 export interface ExportStoreOptions {
   records: ArchiveRecords;
   files: FileChooser;
-  tasks: TaskPaths;
   clock: Pick<Clock, "now">;
   /** Before an import replaces every row: keeps the database as it is where it can be restored. */
   beforeReplace: () => Promise<void>;
@@ -61,28 +76,18 @@ export function createExportStore(options: ExportStoreOptions): ExportStore {
 
   const stamp = () => localDateKey(options.clock.now());
 
-  async function save(name: string, content: () => Promise<string>): Promise<ExportOutcome> {
-    const path = await options.files.saveTextAs(name, await content());
-    return path === null ? null : "exported";
-  }
+  const outcomeOf = (path: string | null): ExportOutcome => (path === null ? null : "exported");
 
   return {
     getState: store.getState,
     subscribe: store.subscribe,
     exportCsv: () =>
-      run(
-        () =>
-          save(`nubo-履歴-${stamp()}.csv`, async () => runsCsv((await options.records.readAll()).task_histories, options.tasks)),
-        "exportFailed",
-      ),
+      run(async () => outcomeOf(await options.files.saveRunsCsvAs(`nubo-履歴-${stamp()}.csv`, RUNS_CSV_TEXTS)), "exportFailed"),
     exportJson: () =>
-      run(
-        () =>
-          save(`nubo-${stamp()}.json`, async () =>
-            archiveText(await options.records.readAll(), new Date(options.clock.now()).toISOString()),
-          ),
-        "exportFailed",
-      ),
+      run(async () => {
+        const content = archiveText(await options.records.readAll(), new Date(options.clock.now()).toISOString());
+        return outcomeOf(await options.files.saveTextAs(`nubo-${stamp()}.json`, content));
+      }, "exportFailed"),
     importJson: () =>
       run(async () => {
         const chosen = await options.files.openText();

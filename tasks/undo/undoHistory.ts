@@ -1,6 +1,7 @@
 // The steps that undo and redo walk: applied steps oldest first, then the undone ones (the redo
 // steps). Every change to the history hands back the write that keeps the stored history the
 // same; the task store queues it right behind the task rows the step describes.
+import type { RunChange } from "../../foundation/records";
 import { mergeChanges, type RowChange } from "./rowChanges";
 import { continuesStep, type Edit } from "./stepShape";
 import type { StoredSteps, UndoRecords, UndoStep } from "./undoRecords";
@@ -51,18 +52,24 @@ export class UndoHistory {
       const grown: UndoStep = {
         seq: newest.seq,
         changes: mergeChanges(newest.changes, changes),
+        runs: [],
         caretBefore: newest.caretBefore,
         caretAfter: edit.caretAfter,
       };
       this._steps[this._applied - 1] = grown;
       return [() => this._records.replaceStep(grown)];
     }
-    const step: UndoStep = {
-      seq: ++this._lastSeq,
-      changes,
-      caretBefore: edit.caretBefore,
-      caretAfter: edit.caretAfter,
-    };
+    return this._push({ seq: ++this._lastSeq, changes, runs: [], caretBefore: edit.caretBefore, caretAfter: edit.caretAfter });
+  }
+
+  /** Records a correction of recorded runs as a step of its own; the writes that store it. */
+  recordRuns(runs: readonly RunChange[]): HistoryWrite[] {
+    // Typing after a correction starts a step of its own.
+    this._lastEdit = undefined;
+    return this._push({ seq: ++this._lastSeq, changes: [], runs, caretBefore: null, caretAfter: null });
+  }
+
+  private _push(step: UndoStep): HistoryWrite[] {
     // A new change after undoing drops the steps that could have been redone.
     this._steps.length = this._applied;
     this._steps.push(step);

@@ -1,5 +1,6 @@
 // The undo history's side of where its steps are kept. The shell hands in the database's step
 // repository, which fits.
+import type { RunChange } from "../../foundation/records";
 import type { RowChange } from "./rowChanges";
 import type { Caret } from "./stepShape";
 
@@ -7,6 +8,8 @@ export interface UndoStep {
   /** The step's ordered id: a later step always has a greater one, also across restarts. */
   readonly seq: number;
   readonly changes: readonly RowChange[];
+  /** The recorded runs a correction changed; a step changes either tasks or runs, never both. */
+  readonly runs: readonly RunChange[];
   readonly caretBefore: Caret | null;
   readonly caretAfter: Caret | null;
 }

@@ -1,4 +1,4 @@
-import type { NewTaskHistory, RunCorrection, StoredRows, StoredTask, TaskHistory } from "../../foundation/records";
+import type { NewTaskHistory, RunChange, RunCorrection, StoredRows, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import { memoryUndoRecords } from "../../tasks/testing/memoryUndoRecords";
@@ -143,11 +143,12 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
         Promise.resolve(runs.filter((run) => run.created_at >= from && run.created_at < to)),
       // The fake sums no days: the views under test here show no year.
       getDayTotals: () => Promise.resolve([]),
+      get: (id: string) => Promise.resolve(runs.find((run) => run.id === id)),
       correct: (id: string, correction: RunCorrection) => {
         const at = runs.findIndex((run) => run.id === id);
         const run = runs[at];
         if (run) runs[at] = { ...run, status: correction.status, elapsed_time: correction.elapsedTime };
-        return Promise.resolve();
+        return Promise.resolve(runs[at]);
       },
       remove: (id: string) => {
         const at = runs.findIndex((run) => run.id === id);
@@ -155,6 +156,17 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
         return Promise.resolve();
       },
       insert: (run: NewTaskHistory) => historyRecords.insert(run),
+      writeRuns: (changes: readonly RunChange[], side: "before" | "after") => {
+        for (const change of changes) {
+          const at = runs.findIndex((run) => run.id === change.id);
+          const row = change[side];
+          if (row === null) {
+            if (at >= 0) runs.splice(at, 1);
+          } else if (at >= 0) runs[at] = row;
+          else runs.push(row);
+        }
+        return Promise.resolve();
+      },
     },
     archiveRecords: {
       readAll: () =>
@@ -175,7 +187,11 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       restore: () => Promise.reject(new Error("no backups here")),
       keepCurrent: () => Promise.resolve(),
     },
-    files: { saveTextAs: () => Promise.resolve(null), openText: () => Promise.resolve(null) },
+    files: {
+      saveTextAs: () => Promise.resolve(null),
+      saveRunsCsvAs: () => Promise.resolve(null),
+      openText: () => Promise.resolve(null),
+    },
     updaterHost: {
       appVersion: () => Promise.resolve("0.4.0"),
       onCloseRequested: () => Promise.resolve(),
