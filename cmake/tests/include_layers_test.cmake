@@ -1,12 +1,13 @@
 # The C++ folders read bottom to top, as the TypeScript does: the bridge and the signature code
-# know no feature, the features (storage, update) never include each other or the program's
+# know no feature, the features (storage, update, sync) never include each other or the program's
 # shell (host). A quoted include that points the wrong way fails this check, naming the file.
 #   cmake -DSOURCE=<source tree> -P include_layers_test.cmake
 set(rules
-  "bridge:host|storage|update|signature|identity"
-  "signature:bridge|host|storage|update|identity"
-  "storage:host|update|signature"
-  "update:host|storage")
+  "bridge:host|storage|update|signature|identity|sync"
+  "signature:bridge|host|storage|update|identity|sync"
+  "storage:host|update|signature|sync"
+  "update:host|storage|sync"
+  "sync:host|storage|update")
 foreach(rule IN LISTS rules)
   string(REPLACE ":" ";" parts "${rule}")
   list(GET parts 0 folder)

@@ -136,7 +136,7 @@ TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
 
   ASSERT_TRUE(load());
   EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('tasks') WHERE name = 'done'"), "0");
-  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3,4");
+  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3,4,5");
   EXPECT_EQ(db.value("SELECT count(*) FROM undo_steps"), "0");
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
