@@ -17,8 +17,8 @@
 namespace nubo::sync::testing {
 namespace {
 
-constexpr int kSeeds = 24;
-constexpr int kStepsPerSeed = 70;
+constexpr int kSeeds = 40;
+constexpr int kStepsPerSeed = 120;
 
 class World {
  public:
@@ -37,9 +37,14 @@ class World {
     auto tree = r.tree();
     std::vector<std::string> ids;
     for (const auto& [id, place] : tree) ids.push_back(id);
-    auto anyTask = [&]() { return ids[static_cast<std::size_t>(pick(0, static_cast<int>(ids.size()) - 1))]; };
+    // Half the picks go to the first few tasks, so that devices often write the same ones
+    // (the same fields, moves into each other's blocks) before they have heard of each other.
+    auto anyTask = [&]() {
+      int last = static_cast<int>(ids.size()) - 1;
+      return ids[static_cast<std::size_t>(pick(0, pick(0, 1) == 0 ? std::min(last, 4) : last))];
+    };
 
-    switch (pick(0, 11)) {
+    switch (pick(0, 14)) {
       case 0:
       case 1: {
         std::optional<std::string> parent;
@@ -56,7 +61,9 @@ class World {
       case 4:
         if (!ids.empty()) r.setDone(anyTask(), pick(0, 1) == 1 ? std::optional<std::string>("2026-03-0" + std::to_string(pick(1, 9)) + "T00:00:00.000Z") : std::nullopt);
         break;
-      case 5: {  // move, indent or outdent: to another parent outside its own block, at the end
+      case 5:
+      case 10:
+      case 11: {  // move, indent or outdent: to another parent outside its own block, at the end
         if (ids.empty()) break;
         std::string task = anyTask();
         std::optional<std::string> parent;
