@@ -2,6 +2,7 @@
 // little-endian doubles and length-prefixed texts. Base versions name their device through a
 // table at the front, since one batch mostly replaces a few devices' writes over and over.
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -99,7 +100,11 @@ class Reader {
         if (left() < 8) return fail("the batch ends too early");
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(in_[at_++]) << (8 * i);
-        return Value{std::bit_cast<double>(bits)};
+        // SQLite would store a NaN as NULL and the page's JSON has no infinity: either would
+        // stop the row from being written, and every later batch of its device with it.
+        double number = std::bit_cast<double>(bits);
+        if (!std::isfinite(number)) return fail("the batch holds a number that is not finite");
+        return Value{number};
       }
       case kTagText: {
         auto s = text();

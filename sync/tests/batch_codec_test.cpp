@@ -70,6 +70,10 @@ TEST(BatchCodec, RefusesMalformedBatches) {
       {"field twice", encode(Batch{{RowWrites{RowKind::Task, "t", {FieldWrite{3, std::string("x"), 1, {}, {}},
                                                                    FieldWrite{3, std::string("y"), 2, {}, {}}}}}})},
       {"empty id", encode(Batch{{RowWrites{RowKind::Run, "", {}}}})},
+      {"elapsed time not a number",
+       encoded(RowKind::Run, FieldWrite{4, std::numeric_limits<double>::quiet_NaN(), 1, std::nullopt, std::nullopt})},
+      {"elapsed time infinite",
+       encoded(RowKind::Run, FieldWrite{4, std::numeric_limits<double>::infinity(), 1, std::nullopt, std::nullopt})},
   };
   ASSERT_TRUE(decode(valid));
   for (const auto& c : cases) {
