@@ -14,6 +14,9 @@
 namespace nubo::sync {
 namespace {
 
+// Rows recorded per transaction by the first snapshot: a few tens of milliseconds each.
+constexpr int kSnapshotRowsPerStep = 1000;
+
 std::unexpected<StoreError> failed(const db::Error& error) { return std::unexpected(StoreError{error.text}); }
 
 std::int64_t systemMillis() {
@@ -48,22 +51,38 @@ std::expected<std::unique_ptr<SqliteChangeStore>, StoreError> SqliteChangeStore:
   auto connection = db::open(databaseFile);
   if (!connection) return failed(connection.error());
   sqlite3* c = connection->get();
-  auto transaction = db::Transaction::begin(c);
-  if (!transaction) return failed(transaction.error());
-  auto state = readState(c);
-  if (!state) return failed(state.error());
-  if (!*state) {
-    SyncState fresh{newId ? newId() : randomDeviceId(), 0, 1};
-    if (!isDeviceId(fresh.deviceId)) return std::unexpected(StoreError{"the new device id is not lower-case hex"});
+  std::string deviceId;
+  {
+    auto transaction = db::Transaction::begin(c);
+    if (!transaction) return failed(transaction.error());
+    auto state = readState(c);
+    if (!state) return failed(state.error());
+    if (!*state) {
+      SyncState fresh{newId ? newId() : randomDeviceId()};
+      if (!isDeviceId(fresh.deviceId)) return std::unexpected(StoreError{"the new device id is not lower-case hex"});
+      if (auto done = createState(c, fresh); !done) return failed(done.error());
+      *state = fresh;
+    }
+    deviceId = (*state)->deviceId;
+    if (auto done = transaction->commit(); !done) return failed(done.error());
+  }
+  // The capture runs from the moment the state row exists; the rows already there are recorded
+  // in short transactions (resumed after a crash), so the page's writes wait for none for long.
+  for (;;) {
+    auto transaction = db::Transaction::begin(c);
+    if (!transaction) return failed(transaction.error());
+    auto state = readState(c);
+    if (!state) return failed(state.error());
+    if (!*state || !(*state)->snapshotKind) break;
     auto registers = Registers::prepare(c);
     if (!registers) return failed(registers.error());
-    if (auto done = recordSnapshot(c, *registers, fresh, now ? now() : systemMillis()); !done) return failed(done.error());
-    if (auto done = createState(c, fresh); !done) return failed(done.error());
-    *state = fresh;
+    if (auto done = recordSnapshotStep(c, *registers, **state, now ? now() : systemMillis(), kSnapshotRowsPerStep); !done) {
+      return failed(done.error());
+    }
+    if (auto done = saveState(c, **state); !done) return failed(done.error());
+    if (auto done = transaction->commit(); !done) return failed(done.error());
   }
-  if (auto done = transaction->commit(); !done) return failed(done.error());
-  return std::unique_ptr<SqliteChangeStore>(
-      new SqliteChangeStore(std::move(*connection), (*state)->deviceId, std::move(onApplied)));
+  return std::unique_ptr<SqliteChangeStore>(new SqliteChangeStore(std::move(*connection), deviceId, std::move(onApplied)));
 }
 
 std::expected<std::optional<OutgoingBatch>, StoreError> SqliteChangeStore::nextOutgoing() {

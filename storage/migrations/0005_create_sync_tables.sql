@@ -9,12 +9,17 @@
 --
 -- Rows are "kind" 0 (tasks) or 1 (task_histories); fields are 0 for "the row exists" (1 or 0)
 -- and then the table's columns after id, in the order the triggers list them (1 = first bit).
+-- The first snapshot of the existing rows is taken in short steps, so that the page's writes
+-- never wait long for it: `snapshot_kind` is the kind being recorded (NULL once done) and
+-- `snapshot_after` the last id recorded; writes made meanwhile are captured as usual.
 CREATE TABLE sync_state (
     only_row INTEGER PRIMARY KEY CHECK (only_row = 1),
     device_id TEXT NOT NULL,
     clock INTEGER NOT NULL,
     next_batch INTEGER NOT NULL,
-    applying INTEGER NOT NULL DEFAULT 0
+    applying INTEGER NOT NULL DEFAULT 0,
+    snapshot_kind INTEGER,
+    snapshot_after TEXT NOT NULL DEFAULT ''
 );
 -- Local writes not yet stamped: which row, which columns (bit i = field i + 1), or a deletion
 -- (changed 0), and the wall-clock milliseconds of the write.

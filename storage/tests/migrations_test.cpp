@@ -31,7 +31,7 @@ const std::vector<std::string> kChecksums = {
     "e3ec275e480a97dab0a7a40fdb12d81f4cda863f434da02d0276e4a6350ca8a34b7b9414ce3aab653d7ea0bd233c9b59",
     "1f4e5c19765c3eef5859f5aba28f3e048c1a33e4c9211ef3d1c5cd49828489f5e60a4bcc18b9cd272a2151a58209917b",
     "92e6ffa7702af8a3a609edf486cca1169493262cdd4bbce131d77561f6dcba5be79cbb8e5ed7cfbb7e1b0be0f6de37f3",
-    "43d0162d58fe1e4e5c4f2b64092521d70cf82c9c9e6a855a87c7442881e4313127109ad0ccbe4fb4759fb69bfbf75853",
+    "0f96262a0c917dfdfcf1cf533ef3d7b5adc9edc402c90867489064797d5ffda888a276a76785efce49bd445ddce228ae",
 };
 
 // The first three texts are shared with databases made by earlier builds, so they must stay
@@ -43,7 +43,7 @@ TEST(StorageAppMigrations, AreTheTextsByteForByte) {
   const std::vector<std::string> descriptions = {"create tasks and tasks history tables", "insert default tasks",
                                                  "drop tasks.done column", "create undo steps table",
                                                  "create sync tables"};
-  const std::vector<std::size_t> sizes = {1585, 588, 118, 1678, 6885};
+  const std::vector<std::size_t> sizes = {1585, 588, 118, 1678, 7229};
   for (std::size_t i = 0; i < migrations.size(); ++i) {
     SCOPED_TRACE(migrations[i].version);
     EXPECT_EQ(migrations[i].version, static_cast<std::int64_t>(i + 1));

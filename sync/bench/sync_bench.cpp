@@ -1,11 +1,12 @@
 // Figures of the change log and the merge, on real database files:
-// - the first sync of a large list: 10,000 tasks and 50,000 runs sealed on one device and
-//   applied on a new one (time, batches, bytes);
+// - the first sync of a large list: 10,000 tasks and 50,000 runs recorded and sealed on one
+//   device, and applied on a new one (time, batches, bytes);
 // - one small batch applied on a device that holds 10,000 tasks (the tree is repaired as a
 //   whole after every batch);
 // - encoded bytes of 1,000 edits, each sealed on its own and all in one batch.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 #include "sync/sqlite_change_store.h"
@@ -84,6 +85,29 @@ void FirstSyncOfTenThousandTasksAndFiftyThousandRuns(benchmark::State& state) {
   state.counters["encoded_MB"] = static_cast<double>(from.bytes) / 1e6;
 }
 BENCHMARK(FirstSyncOfTenThousandTasksAndFiftyThousandRuns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What the device holding the list does first: record every row as its first writes (one
+// transaction, which the page's writes wait for) and seal them into batches.
+void StartAndSealTenThousandTasksAndFiftyThousandRuns(benchmark::State& state) {
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TempFolder folder;
+    auto file = folder.path() / ("start-" + std::to_string(round++) + ".db");
+    fill(file);
+    state.ResumeTiming();
+    auto started = std::chrono::steady_clock::now();
+    auto store = SqliteChangeStore::open(file.string(), {}, [] { return std::string("aa"); }).value();
+    state.counters["snapshot_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    started = std::chrono::steady_clock::now();
+    store->nextOutgoing().value();
+    state.counters["seal_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(StartAndSealTenThousandTasksAndFiftyThousandRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void OneEditAppliedOnTenThousandTasks(benchmark::State& state) {
   Source& from = source();

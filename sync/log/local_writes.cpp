@@ -46,26 +46,35 @@ std::expected<void, db::Error> writeLocal(Registers& registers, const SyncState&
 
 }  // namespace
 
-std::expected<void, db::Error> recordSnapshot(sqlite3* connection, Registers& registers, SyncState& state,
-                                              std::int64_t nowMillis) {
-  for (RowKind kind : {RowKind::Task, RowKind::Run}) {
-    auto rows = db::Statement::prepare(connection, selectRowsSql(kind, false));
-    if (!rows) return std::unexpected(rows.error());
-    const auto& columns = columnsOf(kind).columns;
-    for (;;) {
-      auto row = rows->step();
-      if (!row) return std::unexpected(row.error());
-      if (!*row) break;
-      state.clock = hlcTick(state.clock, nowMillis);
-      FieldKey key{kind, rows->text(0), kExistsField};
-      if (auto done = writeLocal(registers, state, key, std::int64_t{1}, state.clock); !done) return done;
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        key.field = static_cast<int>(i + 1);
-        if (auto done = writeLocal(registers, state, key, rows->value(static_cast<int>(i + 1)), state.clock); !done) {
-          return done;
-        }
+std::expected<void, db::Error> recordSnapshotStep(sqlite3* connection, Registers& registers, SyncState& state,
+                                                  std::int64_t nowMillis, int maxRows) {
+  if (!state.snapshotKind) return {};
+  auto kind = static_cast<RowKind>(*state.snapshotKind);
+  auto rows = db::Statement::prepare(connection, selectRowsSql(kind, false) + " WHERE id > ?1 ORDER BY id LIMIT ?2");
+  if (!rows) return std::unexpected(rows.error());
+  rows->bind(1, state.snapshotAfter).bind(2, std::int64_t{maxRows});
+  const auto& columns = columnsOf(kind).columns;
+  int recorded = 0;
+  for (;;) {
+    auto row = rows->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) break;
+    state.clock = hlcTick(state.clock, nowMillis);
+    FieldKey key{kind, rows->text(0), kExistsField};
+    if (auto done = writeLocal(registers, state, key, std::int64_t{1}, state.clock); !done) return done;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      key.field = static_cast<int>(i + 1);
+      if (auto done = writeLocal(registers, state, key, rows->value(static_cast<int>(i + 1)), state.clock); !done) {
+        return done;
       }
     }
+    state.snapshotAfter = key.rowId;
+    ++recorded;
+  }
+  if (recorded < maxRows) {
+    state.snapshotAfter.clear();
+    if (kind == RowKind::Task) state.snapshotKind = static_cast<int>(RowKind::Run);
+    else state.snapshotKind.reset();
   }
   return {};
 }

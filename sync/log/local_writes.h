@@ -10,9 +10,11 @@
 // whole content of the tables when sync starts, then whatever the capture triggers noted.
 namespace nubo::sync {
 
-// Every row of tasks and task_histories as this device's write, stamped now.
-std::expected<void, db::Error> recordSnapshot(sqlite3* connection, Registers& registers, SyncState& state,
-                                              std::int64_t nowMillis);
+// The next step of the first snapshot: up to `maxRows` rows of tasks, then of task_histories,
+// in id order after where the last step ended, each as this device's write stamped now.
+// Advances the snapshot's place in `state`; no kind left there means every row is recorded.
+std::expected<void, db::Error> recordSnapshotStep(sqlite3* connection, Registers& registers, SyncState& state,
+                                                  std::int64_t nowMillis, int maxRows);
 
 // Stamps the captured writes in the order they were made, each with the clock at its own
 // wall-clock time, reading the values from the rows as they stand now; empties the capture.

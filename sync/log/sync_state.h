@@ -16,6 +16,10 @@ struct SyncState {
   std::string deviceId;
   Hlc clock = 0;
   std::uint64_t nextBatch = 1;
+  // Where the first snapshot stands: the kind being recorded and the last id recorded; no kind
+  // once every row has been recorded.
+  std::optional<int> snapshotKind = 0;
+  std::string snapshotAfter;
 };
 
 std::expected<std::optional<SyncState>, db::Error> readState(sqlite3* connection);

@@ -2,6 +2,8 @@
 // devices' batches, on real database files.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "sync/log/batch.h"
 #include "sync/tests/replica.h"
 
@@ -44,6 +46,10 @@ TEST_F(Capture, NothingIsRecordedBeforeSyncStartsThenEveryExistingRowIsTheFirstB
   auto writer = db::open((folder_.path() / "nubo.db").string());
   ASSERT_TRUE(writer);
   ASSERT_TRUE(db::exec(writer->get(), "UPDATE tasks SET title = 'before sync' WHERE position = 'a0' AND parent_id IS NULL"));
+  // More rows than one step of the snapshot records.
+  ASSERT_TRUE(db::exec(writer->get(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                                      "INSERT INTO task_histories (id, status, target_time, elapsed_time, title_snapshot) "
+                                      "SELECT 'run-' || i, 'pomodoro_work', 1500, 1500, '' FROM n"));
   auto count = db::Statement::prepare(writer->get(), "SELECT count(*) FROM sync_captured");
   ASSERT_TRUE(count && count->step().value_or(false));
   EXPECT_EQ(count->integer(0), 0);
@@ -56,20 +62,30 @@ TEST_F(Capture, NothingIsRecordedBeforeSyncStartsThenEveryExistingRowIsTheFirstB
   ASSERT_TRUE(first && *first);
   EXPECT_EQ((*first)->number, 1u);
   auto fields = fieldsOf(Published{"", 1, (*first)->bytes});
-  EXPECT_EQ(fields.size(), 3u * 8u) << "three sample tasks, existence and seven columns each";
+  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const auto& f) { return f.starts_with("0:"); }), 3 * 8)
+      << "three sample tasks, existence and seven columns each";
   EXPECT_NE(std::find(fields.begin(), fields.end(), "0:249727cd-d71e-4c69-8359-a9d0226f6a76:3=before sync"), fields.end());
+  std::set<std::string> runs;
+  std::vector<std::vector<std::uint8_t>> sealed{(*first)->bytes};
+  for (std::uint64_t number = 1;; ++number) {
+    for (const auto& field : fieldsOf(Published{"", number, sealed.back()})) {
+      if (field.starts_with("1:")) runs.insert(field.substr(0, field.find(':', 2)));
+    }
+    ASSERT_TRUE((*store)->markPublished(number));
+    auto next = (*store)->nextOutgoing();
+    ASSERT_TRUE(next);
+    if (!*next) break;
+    sealed.push_back((*next)->bytes);
+  }
+  EXPECT_EQ(runs.size(), 2500u) << "every run once, across the snapshot's steps";
+  EXPECT_EQ(sealed.size(), 2u) << "2,003 rows make two batches";
 
-  // The same batch until it is published; the id survives reopening.
-  auto again = (*store)->nextOutgoing();
-  ASSERT_TRUE(again && *again);
-  EXPECT_EQ((*again)->number, 1u);
-  EXPECT_EQ((*again)->bytes, (*first)->bytes);
+  // The id survives reopening, and nothing is recorded twice.
   std::string id = (*store)->deviceId();
   store->reset();
   auto reopened = SqliteChangeStore::open((folder_.path() / "nubo.db").string());
   ASSERT_TRUE(reopened);
   EXPECT_EQ((*reopened)->deviceId(), id);
-  ASSERT_TRUE((*reopened)->markPublished(1));
   EXPECT_EQ((*reopened)->nextOutgoing().value(), std::nullopt);
 }
 
