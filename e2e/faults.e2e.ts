@@ -195,11 +195,11 @@ describe("a database file the program cannot use", () => {
       (folders) => {
         fromTemplate(folders, (db) => {
           db.prepare(
-            "INSERT INTO _nubo_migrations (version, description, success, checksum, execution_time) VALUES (5, 'from a newer build', 1, x'00', 1)",
+            "INSERT INTO _nubo_migrations (version, description, success, checksum, execution_time) VALUES (6, 'from a newer build', 1, x'00', 1)",
           ).run();
         });
       },
-      "migration 5 was previously applied but is missing in the resolved migrations",
+      "migration 6 was previously applied but is missing in the resolved migrations",
     ],
   ];
 

@@ -21,6 +21,7 @@ std::vector<Migration> appMigrations() {
       {2, "insert default tasks", text(embedded::kMigration2)},
       {3, "drop tasks.done column", text(embedded::kMigration3)},
       {4, "create undo steps table", text(embedded::kMigration4)},
+      {5, "create sync tables", text(embedded::kMigration5)},
   };
 }
 

@@ -3,8 +3,8 @@
 # shell (host). A quoted include that points the wrong way fails this check, naming the file.
 #   cmake -DSOURCE=<source tree> -P include_layers_test.cmake
 set(rules
-  "bridge:host|storage|update|signature|identity"
-  "signature:bridge|host|storage|update|identity"
+  "bridge:host|storage|update|signature|identity|sync"
+  "signature:bridge|host|storage|update|identity|sync"
   "storage:host|update|signature|sync"
   "update:host|storage|sync"
   "sync:host|update|storage|signature")

@@ -70,7 +70,7 @@ TEST_F(StorageConcurrency, TwoFirstLoadsBothAnswerAfterTheMigrations) {
     EXPECT_EQ(answers[0], R"([{"n":3}])");
     EXPECT_EQ(answers[1], R"([{"n":3}])");
     EXPECT_EQ(RawDatabase(folder.path() / "nubo.db").value("SELECT group_concat(version) FROM _nubo_migrations"),
-              "1,2,3,4");
+              "1,2,3,4,5");
   }
 }
 

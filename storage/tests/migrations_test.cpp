@@ -31,16 +31,19 @@ const std::vector<std::string> kChecksums = {
     "e3ec275e480a97dab0a7a40fdb12d81f4cda863f434da02d0276e4a6350ca8a34b7b9414ce3aab653d7ea0bd233c9b59",
     "1f4e5c19765c3eef5859f5aba28f3e048c1a33e4c9211ef3d1c5cd49828489f5e60a4bcc18b9cd272a2151a58209917b",
     "92e6ffa7702af8a3a609edf486cca1169493262cdd4bbce131d77561f6dcba5be79cbb8e5ed7cfbb7e1b0be0f6de37f3",
+    "0f96262a0c917dfdfcf1cf533ef3d7b5adc9edc402c90867489064797d5ffda888a276a76785efce49bd445ddce228ae",
 };
 
 // The first three texts are shared with databases made by earlier builds, so they must stay
-// byte for byte what those builds recorded; the undo history's table comes after them.
+// byte for byte what those builds recorded; the undo history's table and the sync tables come
+// after them.
 TEST(StorageAppMigrations, AreTheTextsByteForByte) {
   const auto migrations = appMigrations();
-  ASSERT_EQ(migrations.size(), 4u);
+  ASSERT_EQ(migrations.size(), 5u);
   const std::vector<std::string> descriptions = {"create tasks and tasks history tables", "insert default tasks",
-                                                 "drop tasks.done column", "create undo steps table"};
-  const std::vector<std::size_t> sizes = {1585, 588, 118, 1678};
+                                                 "drop tasks.done column", "create undo steps table",
+                                                 "create sync tables"};
+  const std::vector<std::size_t> sizes = {1585, 588, 118, 1678, 7229};
   for (std::size_t i = 0; i < migrations.size(); ++i) {
     SCOPED_TRACE(migrations[i].version);
     EXPECT_EQ(migrations[i].version, static_cast<std::int64_t>(i + 1));
@@ -73,7 +76,7 @@ TEST_F(StorageFirstLoad, CreatesFolderWalFileLedgerAndSampleTasks) {
   const auto ledger = db.rows(
       "SELECT version, description, success, hex(checksum), execution_time >= 0, "
       "installed_on IS NOT NULL FROM _nubo_migrations ORDER BY version");
-  ASSERT_EQ(ledger.size(), 4u);
+  ASSERT_EQ(ledger.size(), 5u);
   for (std::size_t i = 0; i < ledger.size(); ++i) {
     EXPECT_EQ(ledger[i][0], std::to_string(i + 1));
     EXPECT_EQ(ledger[i][1], appMigrations()[i].description);
@@ -136,7 +139,7 @@ TEST_F(StorageFirstLoad, DatabaseOfAnEarlierVersionGetsTheMissingMigrations) {
 
   ASSERT_TRUE(load());
   EXPECT_EQ(db.value("SELECT count(*) FROM pragma_table_info('tasks') WHERE name = 'done'"), "0");
-  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3,4");
+  EXPECT_EQ(db.value("SELECT group_concat(version) FROM _nubo_migrations"), "1,2,3,4,5");
   EXPECT_EQ(db.value("SELECT count(*) FROM undo_steps"), "0");
   EXPECT_EQ(db.value("SELECT count(*) FROM tasks"), "3");
 }
@@ -204,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LedgerCase{"VersionTheListLacks",
                    "INSERT INTO _nubo_migrations (version, description, success, checksum, execution_time) "
-                   "VALUES (5, 'from a later program', TRUE, X'00', 1)",
-                   false, "migration 5 was previously applied but is missing in the resolved migrations"},
+                   "VALUES (6, 'from a later program', TRUE, X'00', 1)",
+                   false, "migration 6 was previously applied but is missing in the resolved migrations"},
         LedgerCase{"RowNotSuccessful", "UPDATE _nubo_migrations SET success = FALSE WHERE version >= 2", false,
                    "migration 2 is partially applied; fix and remove row from `_nubo_migrations` table"},
         LedgerCase{"ChangedMigrationText", "", true, "migration 1 was previously applied but has been modified"},
