@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } fr
 import { bridgeError } from "../bridge/testing/bridgeError";
 import type { Invoker } from "../storage/database";
 import { failing } from "../storage/testing/invokers";
-import { randomAction, randomTree } from "./testing/arbitraries";
+import { PROPERTY_TIMEOUT_MS, randomAction, randomTree } from "./testing/arbitraries";
 import { seed, type StoreOverSqlite, storeOverSqlite, writtenFields } from "./testing/sqliteTaskStore";
 
 // The sample tasks the migrations insert.
@@ -63,7 +63,7 @@ describe("the sync to the database", () => {
       ),
       { numRuns: 150 },
     );
-  });
+  }, PROPERTY_TIMEOUT_MS);
 
   it("logs a failed write and writes it on the retry", async () => {
     vi.useFakeTimers();

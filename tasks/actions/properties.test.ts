@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { randomAction, randomTree } from "../testing/arbitraries";
+import { PROPERTY_TIMEOUT_MS, randomAction, randomTree } from "../testing/arbitraries";
 import { checkInvariants } from "../testing/invariants";
 import { refreshDerived, visibleTasks } from "../tree";
 import { applyAction } from "./applyAction";
@@ -29,5 +29,5 @@ describe("every action on any tree", () => {
       }),
       { numRuns: 1000 },
     );
-  });
+  }, PROPERTY_TIMEOUT_MS);
 });

@@ -123,3 +123,9 @@ export const randomAction = fc
         return { type: choice.type, payload: { taskId } };
     }
   });
+
+/**
+ * The time a property test may take: many random runs take a few seconds alone, and longer beside
+ * the other suites on two cores; a ceiling well above that, so only a hang fails the test.
+ */
+export const PROPERTY_TIMEOUT_MS = 60_000;
