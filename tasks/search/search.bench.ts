@@ -28,6 +28,9 @@ describe(`search over ${TASKS} tasks`, () => {
   bench("keystroke: narrowing word (one result)", () => {
     search.search(list, "9876", 50);
   });
+  bench("typing a narrowing word one key at a time (4 keystrokes: 9, 98, 987, 9876)", () => {
+    for (const query of ["9", "98", "987", "9876"]) search.search(list, query, 50);
+  });
   bench("marking the 50 listed results", () => {
     for (const { task } of search.search(list, "作業", 50).results) findInTitle(task.title, "作業");
   });
