@@ -196,6 +196,7 @@ describe("dragging rows by their bullets", () => {
     expect(atEnd.end).toBeGreaterThan(2000);
     expect(atEnd.indicator?.content).toBeGreaterThan(atEnd.scrollTop);
     expect(atEnd.indicator?.screen).toBeGreaterThan(atEnd.bottom - 60);
+    await saveScreenshot(app, "drag-edge-scroll");
     await down.moveTo(await dropPoint(app.driver, "T119", "lower", 0));
     await down.release();
     const last = [...titles.filter((title) => title !== "T2"), "T2"];
