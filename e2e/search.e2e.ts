@@ -45,7 +45,7 @@ const focused = (driver: WebDriver) =>
     before.selectNodeContents(active);
     if (range !== null) before.setEnd(range.startContainer, range.startOffset);
     const row = active.closest("[data-task-row]")?.getBoundingClientRect();
-    const list = document.querySelector('[role="list"]')?.getBoundingClientRect();
+    const list = document.querySelector('[role="tree"]')?.getBoundingClientRect();
     const inView = row !== undefined && list !== undefined && row.top >= list.top && row.bottom <= list.bottom;
     return { where: active.textContent, offset: before.toString().length, inView };
   });

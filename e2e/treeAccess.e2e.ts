@@ -2,7 +2,8 @@
 // desktop's accessibility bus (AT-SPI): tree items with their levels, places and expanded
 // states before and after a collapse, the focused row as the selected item, and a Japanese name
 // on every button. And the row buttons beside a long title: the title's end and the caret stay
-// in sight with the row hovered and focused, and a press between the buttons keeps the caret.
+// in sight with the row hovered and focused, the title keeps its layout and most of the row's
+// width, and a press between the buttons keeps the caret.
 import { afterEach, describe, expect, it } from "vitest";
 
 import { type AccessibilityBus, startAccessibilityBus } from "./harness/accessibility";
@@ -72,13 +73,50 @@ describe("the task list on the accessibility bus", () => {
   });
 });
 
+// The title's lines as laid out (one rectangle per line), the row buttons' box, and the width the
+// title has: enough to tell text under a button, a layout that jumps when the buttons show, and a
+// title squeezed into a column.
+function titleLayout(_: unknown, id: string) {
+  const titleElement = document.getElementById("task-" + id) as HTMLElement;
+  const buttons = (titleElement.closest("[data-task-row]") as Element).querySelector("[data-row-buttons]") as HTMLElement;
+  const text = document.createRange();
+  text.selectNodeContents(titleElement);
+  const lines = [...text.getClientRects()].map((line) => ({
+    left: Math.round(line.left),
+    right: Math.round(line.right),
+    top: Math.round(line.top),
+    bottom: Math.round(line.bottom),
+  }));
+  const box = buttons.getBoundingClientRect();
+  return {
+    lines,
+    buttons: { left: box.left, right: box.right, top: box.top, bottom: box.bottom },
+    titleWidth: titleElement.getBoundingClientRect().width,
+    buttonsShown: getComputedStyle(buttons).visibility === "visible",
+  };
+}
+
 describe("the row buttons beside a long title", () => {
-  it("never cover the title's end or its caret, and a press between them keeps the caret", async () => {
+  it("never cover the title's text or caret, move nothing when shown, and a press between them keeps the caret", async () => {
     const app = await launchApp();
     await waitForListOnScreen(app);
     const title = "長いタイトルの終わりまで読めること、そしてキャレットが見えること。".repeat(3);
     const ids = await seedOutline(app, `"${title}" today\n  子\nB`);
     const id = ids.get(title) ?? "";
+
+    // At rest: no pointer over the row, no focus in it.
+    xdotool(["mousemove", "0", "0"]);
+    await inPage(app.driver, () => {
+      (document.activeElement as HTMLElement | null)?.blur();
+    });
+    await waitForFrame(app.driver);
+    const rest = await inPage(app.driver, titleLayout, id);
+    expect(rest.buttonsShown).toBe(false);
+    // Only the lines beside the buttons are shorter: the lines below use (nearly) the title's
+    // whole width, and the title does not wrap into a narrow column.
+    const widest = Math.max(...rest.lines.map((line) => line.right - line.left));
+    expect(widest).toBeGreaterThan(rest.titleWidth * 0.9);
+    expect(rest.lines.some((line) => line.top >= rest.buttons.bottom)).toBe(true);
 
     for (const look of ["light", "dark"] as const) {
       await setLook(app.driver, look);
@@ -90,9 +128,17 @@ describe("the row buttons beside a long title", () => {
       xdotool(["mousemove", String(row.x), String(row.y)]);
       await putCaret(app.driver, id, title.length);
       await waitForFrame(app.driver);
+      const shown = await inPage(app.driver, titleLayout, id);
+      // Hovered and focused, the title is laid out exactly as at rest.
+      expect(shown.buttonsShown).toBe(true);
+      expect(shown.lines).toEqual(rest.lines);
+      const under = shown.lines.filter(
+        (line) =>
+          line.right > shown.buttons.left && line.left < shown.buttons.right && line.bottom > shown.buttons.top && line.top < shown.buttons.bottom,
+      );
+      expect(under).toEqual([]);
       const sight = await inPage(app.driver, (_, id: string) => {
         const titleElement = document.getElementById("task-" + id) as HTMLElement;
-        const buttons = (titleElement.closest("[data-task-row]") as Element).querySelector("[data-row-buttons]") as HTMLElement;
         const caret = getSelection()?.getRangeAt(0).getClientRects()[0];
         const end = document.createRange();
         end.setStart(titleElement.firstChild as Node, titleElement.textContent.length - 1);
@@ -101,13 +147,11 @@ describe("the row buttons beside a long title", () => {
         const atCaret = caret === undefined ? null : document.elementFromPoint(caret.x - 1, caret.y + caret.height / 2);
         const atLast = document.elementFromPoint(last.x + last.width / 2, last.y + last.height / 2);
         return {
-          buttonsShown: getComputedStyle(buttons).visibility === "visible",
-          titleEndsBeforeButtons: titleElement.getBoundingClientRect().right <= buttons.getBoundingClientRect().left,
           caretOnTitle: atCaret !== null && titleElement.contains(atCaret),
           lastCharacterOnTitle: atLast !== null && titleElement.contains(atLast),
         };
       }, id);
-      expect(sight).toEqual({ buttonsShown: true, titleEndsBeforeButtons: true, caretOnTitle: true, lastCharacterOnTitle: true });
+      expect(sight).toEqual({ caretOnTitle: true, lastCharacterOnTitle: true });
       await saveScreenshot(app, `row-buttons-long-title-${look}`);
     }
 

@@ -1,8 +1,8 @@
 // Working inside one branch and rearranging with the pointer, in the real window through real X
 // input: zooming in two levels, editing, indenting and moving there, zooming out by key and by
 // breadcrumb across a restart of the page; dragging a branch to a new parent and depth by its
-// bullet, with the drop indicator on screen, Escape, a refused drop and undo; nubo.db checked
-// against the screen throughout.
+// bullet, with the drop indicator on screen, Escape, a refused drop and undo; a long list
+// scrolling under a drag held at its edges; nubo.db checked against the screen throughout.
 import { afterEach, describe, expect, it } from "vitest";
 
 import { launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
@@ -160,5 +160,57 @@ describe("dragging rows by their bullets", () => {
     await keys(["Ctrl+Z"]);
     expect(await settledDatabase(app, start)).toBe(databaseOf(start));
     expect(await settledScreen(app, shown)).toBe(shown);
+  });
+
+  it("scrolls the list while the pointer is near its bottom or top edge, so a row lands off screen", async () => {
+    const app = await started();
+    const titles = Array.from({ length: 120 }, (_, k) => `T${k}`);
+    await seedOutline(app, titles.join("\n"));
+    const scroller = () =>
+      inPage(app.driver, () => {
+        const tree = document.querySelector('[role="tree"]') as HTMLElement;
+        const rect = tree.getBoundingClientRect();
+        const line = document.querySelector<HTMLElement>("[data-drop-indicator]");
+        return {
+          top: Math.round(rect.top),
+          bottom: Math.round(rect.bottom),
+          x: Math.round(rect.left + rect.width / 2),
+          scrollTop: tree.scrollTop,
+          end: tree.scrollHeight - tree.clientHeight,
+          // The indicator's place in the scroller's content, and on screen.
+          indicator: line === null ? null : { content: line.offsetTop, screen: line.getBoundingClientRect().top },
+        };
+      });
+    const scrolledTo = (edge: "end" | "start") =>
+      waitFor(`the list to scroll to its ${edge}`, async () => {
+        const now = await scroller();
+        return (edge === "end" ? now.scrollTop >= now.end - 1 : now.scrollTop === 0) ? now : undefined;
+      }, 20_000);
+
+    // Held just inside the bottom edge, the list scrolls to its end, the indicator following.
+    const down = await startDrag(app.driver, await bulletOf(app.driver, "T2"));
+    const before = await scroller();
+    expect(before.scrollTop).toBe(0);
+    await down.moveTo({ x: before.x, y: before.bottom - 3 });
+    const atEnd = await scrolledTo("end");
+    expect(atEnd.end).toBeGreaterThan(2000);
+    expect(atEnd.indicator?.content).toBeGreaterThan(atEnd.scrollTop);
+    expect(atEnd.indicator?.screen).toBeGreaterThan(atEnd.bottom - 60);
+    await saveScreenshot(app, "drag-edge-scroll");
+    await down.moveTo(await dropPoint(app.driver, "T119", "lower", 0));
+    await down.release();
+    const last = [...titles.filter((title) => title !== "T2"), "T2"];
+    expect(await settledDatabase(app, last.join("\n"))).toBe(databaseOf(last.join("\n")));
+
+    // Above the top edge (over the bar above the list), it scrolls back to the start.
+    const up = await startDrag(app.driver, await bulletOf(app.driver, "T117"));
+    const bottom = await scroller();
+    await up.moveTo({ x: bottom.x, y: bottom.top - 10 });
+    const atStart = await scrolledTo("start");
+    expect(atStart.indicator?.screen).toBeLessThan(atStart.top + 40);
+    await up.moveTo(await dropPoint(app.driver, "T0", "upper", 0));
+    await up.release();
+    const first = ["T117", ...last.filter((title) => title !== "T117")];
+    expect(await settledDatabase(app, first.join("\n"))).toBe(databaseOf(first.join("\n")));
   });
 });

@@ -74,6 +74,11 @@ describe("TaskSearch", () => {
   it("lists fifty results and counts the rest; arrows choose, and Enter goes to the chosen one", () => {
     const field = openSearch(outsideField());
     fireEvent.change(field, { target: { value: "作業" } });
+    // Drawn first: enough to fill the panel, not all fifty.
+    const first = screen.getAllByRole("option").length;
+    expect(first).toBeGreaterThanOrEqual(Math.ceil((window.innerHeight * 0.6) / 28));
+    expect(first).toBeLessThan(50);
+    fireEvent.scroll(screen.getByRole("listbox").parentElement as HTMLElement);
     expect(screen.getAllByRole("option")).toHaveLength(50);
     expect(screen.getByText("ほか 10 件")).toBeTruthy();
     for (const key of ["ArrowDown", "ArrowDown", "ArrowUp", "ArrowDown", "ArrowDown"]) fireEvent.keyDown(field, { key, code: key });
@@ -83,6 +88,18 @@ describe("TaskSearch", () => {
       run();
     });
     expect(focusTask).toHaveBeenCalledWith("作業3", "none", 0);
+  });
+
+  it("draws the result the arrows reach past the first ones drawn", () => {
+    const field = openSearch(outsideField());
+    fireEvent.change(field, { target: { value: "作業" } });
+    const first = screen.getAllByRole("option").length;
+    for (let k = 0; k < first + 2; k++) fireEvent.keyDown(field, { key: "ArrowDown", code: "ArrowDown" });
+    const chosen = field.getAttribute("aria-activedescendant") ?? "";
+    expect(document.getElementById(chosen)?.getAttribute("aria-selected")).toBe("true");
+    // A new query starts again from the first ones.
+    fireEvent.change(field, { target: { value: "作" } });
+    expect(screen.getAllByRole("option")).toHaveLength(first);
   });
 
   it("says when nothing matches, and Escape closes and gives the focus back", () => {

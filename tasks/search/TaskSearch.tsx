@@ -12,6 +12,12 @@ import { createTaskSearch } from "./searchTasks";
 
 // More results than fit the panel only slow every keystroke; the count tells how many there are.
 const SHOWN_RESULTS = 50;
+// The panel is at most this share of the window's height (its max-h below), and a result is at
+// least this tall (one line of title and its padding): the first results drawn fill the panel,
+// and the rest wait until the panel is scrolled or the arrows walk past them.
+const PANEL_HEIGHT_SHARE = 0.6;
+const MIN_RESULT_PX = 28;
+const firstDrawnResults = () => Math.ceil((window.innerHeight * PANEL_HEIGHT_SHARE) / MIN_RESULT_PX) + 1;
 // WebKit reports the Enter that confirms an input method's candidate with keyCode 229.
 const COMPOSITION_KEY_CODE = 229;
 
@@ -44,6 +50,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(0);
+  const [drawAll, setDrawAll] = useState(false);
   const restoreFocus = useRef<() => void>(() => undefined);
   const field = useRef<HTMLInputElement>(null);
   const composing = useRef(false);
@@ -83,6 +90,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
     setOpen(false);
     setQuery("");
     setActive(0);
+    setDrawAll(false);
   };
   const go = (index: number) => {
     const result = found.results[index];
@@ -107,6 +115,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
     }
   };
   const blank = query.trim() === "";
+  const drawn = drawAll ? found.results : found.results.slice(0, Math.max(firstDrawnResults(), active + 1));
 
   return (
     <div
@@ -131,6 +140,7 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
         onChange={(event) => {
           setQuery(event.target.value);
           setActive(0);
+          setDrawAll(false);
         }}
         onCompositionStart={() => {
           composing.current = true;
@@ -148,12 +158,15 @@ export function TaskSearch({ store, focusTask }: TaskSearchProps) {
           onMouseDown={(event) => {
             event.preventDefault();
           }}
+          onScroll={() => {
+            setDrawAll(true);
+          }}
         >
           {found.total === 0 ? (
             <p className="px-3 py-2 text-sm text-gray-500 dark:text-gray-400">一致するタスクはありません</p>
           ) : (
             <ul id="task-search-results" role="listbox" aria-label="検索結果">
-              {found.results.map((result, index) => (
+              {drawn.map((result, index) => (
                 <li
                   key={result.task.id}
                   id={resultId(result.task.id)}

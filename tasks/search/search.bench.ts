@@ -1,6 +1,6 @@
 // The search's own share of a keystroke at 10,000 tasks, without the window: the scan of the
-// folded titles with the paths of the first 50 results, the marking of those 50, and the folding
-// of every title that opening the field does once.
+// folded titles (or of the previous matches) with the paths of the first 50 results, the marking
+// of those 50, and the folding of every title that opening the field does once.
 import { bench, describe } from "vitest";
 
 import { outline } from "../testing/outline";
@@ -22,11 +22,14 @@ const search = createTaskSearch();
 search.prepare(list);
 
 describe(`search over ${TASKS} tasks`, () => {
-  bench("keystroke: word in every title (50 listed, 10,000 counted)", () => {
+  // A query that does not extend the one before scans every title; two such keystrokes in turn.
+  bench("2 keystrokes, each scanning every title: words in every title (50 listed, 10,000 counted)", () => {
     search.search(list, "作業メモ", 50);
+    search.search(list, "タスク", 50);
   });
-  bench("keystroke: narrowing word (one result)", () => {
-    search.search(list, "9876", 50);
+  // Each key after the first extends the query, so it looks only among the previous matches.
+  bench("typing a narrowing word, 4 keystrokes: 9, 98, 987, 9876 (1,000 → 1 matches)", () => {
+    for (const query of ["9", "98", "987", "9876"]) search.search(list, query, 50);
   });
   bench("marking the 50 listed results", () => {
     for (const { task } of search.search(list, "作業", 50).results) findInTitle(task.title, "作業");

@@ -43,4 +43,20 @@ describe("createTaskSearch", () => {
     expect(search(edited, "home", 10).total).toBe(0);
     expect(search(edited, "用事", 10).results.map((r) => r.task.id)).toEqual(["Home"]);
   });
+
+  // Each query runs on the same search, so each one after the first may start from the matches
+  // of the one before: extending, shortening, replacing, and a list edited in between.
+  it("keeps every answer right while the query grows, shrinks and changes", () => {
+    const { search } = createTaskSearch();
+    const titles = (list: typeof LIST, query: string) => search(list, query, 10).results.map((r) => r.task.title);
+    expect(titles(LIST, "o")).toEqual(["Work", "Reports", "Monthly レポート", "Old ﾚﾎﾟｰﾄ", "Home"]);
+    expect(titles(LIST, "or")).toEqual(["Work", "Reports"]);
+    expect(titles(LIST, "ork")).toEqual(["Work"]);
+    expect(titles(LIST, "o")).toHaveLength(5);
+    expect(titles(LIST, "ep")).toEqual(["Reports"]);
+    const edited = updateTitle(LIST, { taskId: "Home", newTitle: "Repair" });
+    expect(titles(edited, "e")).toContain("Repair");
+    expect(titles(edited, "ep")).toEqual(["Reports", "Repair"]);
+  });
 });
+

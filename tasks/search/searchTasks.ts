@@ -22,10 +22,26 @@ export interface TaskSearch {
   search: (list: TaskList, query: string, limit: number) => SearchResults;
 }
 
+// The titles of the task's ancestors, top-down, found by walking back to each shallower row.
+function ancestorTitles(list: TaskList, index: number): string[] {
+  const path: string[] = [];
+  let depth = (list[index] as Task).depth;
+  for (let k = index - 1; k >= 0 && depth > 0; k--) {
+    const task = list[k] as Task;
+    if (task.depth < depth) {
+      path.push(task.title);
+      depth = task.depth;
+    }
+  }
+  return path.reverse();
+}
+
 /**
  * A search that keeps each title folded for as long as its record lives, and the folded titles
  * of the list in list order for as long as the list does: records and lists are replaced when
  * they change, so a keystroke folds nothing, and an edit refolds only the titles it changed.
+ * A query that extends the previous one over the same list looks only among the previous
+ * matches, since every title holding the longer text holds the shorter one too.
  */
 export function createTaskSearch(): TaskSearch {
   const folded = new WeakMap<Task, string>();
@@ -44,27 +60,30 @@ export function createTaskSearch(): TaskSearch {
     titles = list.map(foldedTitle);
     indexed = list;
   };
+  // The last query over the list indexed, and the places of every title it matched.
+  let last: { wanted: string; matches: readonly number[] } | undefined;
+
+  const matching = (wanted: string): readonly number[] => {
+    const matches: number[] = [];
+    if (last !== undefined && wanted.includes(last.wanted)) {
+      for (const k of last.matches) if ((titles[k] as string).includes(wanted)) matches.push(k);
+    } else {
+      for (let k = 0; k < titles.length; k++) if ((titles[k] as string).includes(wanted)) matches.push(k);
+    }
+    return matches;
+  };
 
   return {
     prepare,
     search(list, query, limit) {
       const wanted = foldQuery(query);
-      const results: SearchResult[] = [];
-      if (wanted === "") return { results, total: 0 };
+      if (wanted === "") return { results: [], total: 0 };
+      if (list !== indexed) last = undefined;
       prepare(list);
-      let total = 0;
-      // The titles of the tasks enclosing the current one, by depth.
-      const ancestors: string[] = [];
-      for (let k = 0; k < list.length; k++) {
-        const task = list[k] as Task;
-        ancestors.length = task.depth;
-        if ((titles[k] as string).includes(wanted)) {
-          total++;
-          if (results.length < limit) results.push({ task, path: ancestors.slice() });
-        }
-        ancestors.push(task.title);
-      }
-      return { results, total };
+      const matches = matching(wanted);
+      last = { wanted, matches };
+      const results = matches.slice(0, limit).map((k) => ({ task: list[k] as Task, path: ancestorTitles(list, k) }));
+      return { results, total: matches.length };
     },
   };
 }

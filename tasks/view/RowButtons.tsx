@@ -18,7 +18,7 @@ export function RowButtons({ taskId, dispatch }: { taskId: string; dispatch: (ac
   return (
     <div
       data-row-buttons=""
-      className="invisible flex shrink-0 gap-1 self-start py-0.5 pl-2 group-focus-within:visible group-hover:visible"
+      className="invisible flex shrink-0 gap-1 py-0.5 group-focus-within:visible group-hover:visible"
       onMouseDown={(event) => {
         event.preventDefault();
       }}

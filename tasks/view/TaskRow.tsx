@@ -73,7 +73,6 @@ export const TaskRow = memo(function TaskRow({
             onClick={() => dispatch({ type: "toggleCollapse", payload: { taskId: task.id } })}
           />
         )}
-        {/* Title, today label, then the row buttons, side by side: the buttons never cover the title. */}
         <div
           className={`flex min-w-0 flex-1 items-start border-l-3 pl-1 transition-colors ${
             isDoing ? "border-task-timer" : "border-transparent"
@@ -89,20 +88,30 @@ export const TaskRow = memo(function TaskRow({
               actions.zoomTo(task.id);
             }}
           />
+          {/*
+            A plain block, not a flex row: the today label and the row buttons float at the right
+            of its first lines, so only the lines beside them are shorter and the rest of a long
+            title uses the whole width. The buttons keep their place while hidden, so nothing
+            moves when they show, and text never runs under them.
+          */}
           <div
-            className="flex min-w-0 flex-1 cursor-text items-start gap-2 pl-1"
+            className="min-w-0 flex-1 cursor-text pl-1"
             onMouseDown={(event) => {
               editFromEnd(event, task.id);
             }}
           >
-            <TaskTitle taskId={task.id} title={task.title} actions={actions} />
-            {task.today && (
-              <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
-                today
-              </span>
+            {(task.today || expandedWithChildren) && (
+              <div className="float-right flex items-start gap-2 pl-2">
+                {task.today && (
+                  <span className="mt-1 shrink-0 rounded bg-blue-500 px-1.5 text-xs leading-4 text-white select-none">
+                    today
+                  </span>
+                )}
+                {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
+              </div>
             )}
+            <TaskTitle taskId={task.id} title={task.title} actions={actions} />
           </div>
-          {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
         </div>
       </div>
       {showsHiddenChildMarker(task) && (

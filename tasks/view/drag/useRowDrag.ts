@@ -3,6 +3,7 @@ import { type MouseEvent, type RefObject, useCallback, useEffect, useRef, useSta
 import type { DropRowPayload } from "../../actions/dropRow";
 import type { TaskList } from "../../task";
 import { dropPlace, type DropPlace } from "./dropPlacement";
+import { edgeScrollSpeed } from "./edgeScroll";
 
 // A press that moves less than this is a click on the bullet, not a drag.
 const DRAG_THRESHOLD_PX = 4;
@@ -43,8 +44,9 @@ function gapAt(scroller: HTMLElement, rows: TaskList, x: number, y: number): { g
 
 /**
  * Dragging rows by their bullets. The press keeps the caret where it was; past a few pixels of
- * movement the row is being dragged and the drop place follows the pointer; the release drops
- * it, Escape cancels. A press released in place is a click.
+ * movement the row is being dragged and the drop place follows the pointer, the list scrolling
+ * while the pointer is near its top or bottom edge; the release drops it, Escape cancels. A press
+ * released in place is a click.
  */
 export function useRowDrag(options: RowDragOptions): { drag: RowDrag | undefined; pressBullet: (taskId: string, event: MouseEvent) => void } {
   const [drag, setDrag] = useState<RowDrag | undefined>(undefined);
@@ -62,24 +64,51 @@ export function useRowDrag(options: RowDragOptions): { drag: RowDrag | undefined
     let dragging = false;
     let current: RowDrag | undefined;
 
-    const move = (event: globalThis.MouseEvent) => {
-      const { scrollerRef, rows, baseDepth, zoomed, indent } = latest.current;
-      const scroller = scrollerRef.current;
-      if (scroller === null) return;
-      if (!dragging && Math.hypot(event.clientX - start.x, event.clientY - start.y) < DRAG_THRESHOLD_PX) return;
-      dragging = true;
+    let pointer = start;
+    let scrollFrame: number | undefined;
+
+    // The drop place under the pointer. Past the scroller's top or bottom it is the place at that
+    // edge, where the list is scrolling to.
+    const follow = (scroller: HTMLElement) => {
+      const { rows, baseDepth, zoomed, indent } = latest.current;
+      const bounds = scroller.getBoundingClientRect();
+      const y = Math.min(Math.max(pointer.y, bounds.top + 1), bounds.bottom - 1);
       const shown = rows();
-      const at = gapAt(scroller, shown, event.clientX, event.clientY);
+      const at = gapAt(scroller, shown, pointer.x, y);
       if (at === undefined) {
         current ??= { taskId, place: undefined, top: 0 };
         setDrag(current);
         return;
       }
-      const x = event.clientX - scroller.getBoundingClientRect().left - indent.startPx();
+      const x = pointer.x - bounds.left - indent.startPx();
       const wanted = baseDepth() + Math.floor(x / indent.levelPx());
       const inZoom = zoomed() ? { topDepth: baseDepth() + 1, firstGap: 1 } : {};
       current = { taskId, place: dropPlace(shown, taskId, at.gap, wanted, inZoom), top: at.top };
       setDrag(current);
+    };
+    // While the pointer stays near an edge the list scrolls a little every frame, and the drop
+    // place follows the rows that come into view under it.
+    const scrollNearEdge = () => {
+      scrollFrame = undefined;
+      const scroller = latest.current.scrollerRef.current;
+      if (scroller === null) return;
+      const bounds = scroller.getBoundingClientRect();
+      const speed = edgeScrollSpeed(pointer.y, bounds.top, bounds.bottom);
+      if (speed === 0) return;
+      const before = scroller.scrollTop;
+      scroller.scrollTop = before + speed;
+      if (scroller.scrollTop === before) return;
+      follow(scroller);
+      scrollFrame = requestAnimationFrame(scrollNearEdge);
+    };
+    const move = (event: globalThis.MouseEvent) => {
+      const scroller = latest.current.scrollerRef.current;
+      if (scroller === null) return;
+      if (!dragging && Math.hypot(event.clientX - start.x, event.clientY - start.y) < DRAG_THRESHOLD_PX) return;
+      dragging = true;
+      pointer = { x: event.clientX, y: event.clientY };
+      follow(scroller);
+      scrollFrame ??= requestAnimationFrame(scrollNearEdge);
     };
     const finish = (dropIt: boolean) => {
       stop.current?.();
@@ -108,6 +137,8 @@ export function useRowDrag(options: RowDragOptions): { drag: RowDrag | undefined
       document.removeEventListener("mousemove", move);
       document.removeEventListener("mouseup", release);
       document.removeEventListener("keydown", key, true);
+      if (scrollFrame !== undefined) cancelAnimationFrame(scrollFrame);
+      scrollFrame = undefined;
       stop.current = undefined;
       setDrag(undefined);
     };
