@@ -1,4 +1,4 @@
-import { type FormEvent, type ReactNode, useId, useState } from "react";
+import { type ReactNode, type SyntheticEvent, useId, useState } from "react";
 
 import type { SyncKind } from "../syncHost";
 import type { SyncBusy, SyncStore } from "../syncStore";
@@ -40,7 +40,7 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
   const [problem, setProblem] = useState<string | null>(null);
   const location = kind === "webdav" ? address.trim() : folder;
 
-  function submit(event: FormEvent) {
+  function submit(event: SyntheticEvent) {
     event.preventDefault();
     const found = formProblem(kind, location, passphrase, again);
     setProblem(found);

@@ -105,7 +105,7 @@ describe("the sync section's form", () => {
     await submit();
     expect(screen.getByRole("alert").textContent).toBe(text);
     // What was typed stays for another try.
-    expect((screen.getByLabelText("サーバーのアドレス") as HTMLInputElement).value).toBe("https://dav.example");
+    expect(screen.getByLabelText<HTMLInputElement>("サーバーのアドレス").value).toBe("https://dav.example");
   });
 
   it("falls back to a general sentence for a cause it does not know, never the host's own words", async () => {
