@@ -15,12 +15,25 @@ describe("the sync section in the settings", () => {
     const app = await launchApp();
     await waitForTaskList(app);
     await (await button(app.driver, "設定")).click();
-    const section = await waitFor("the sync section", async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0]);
+    const section = await waitFor(
+      "the sync section",
+      async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0],
+    );
     await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
 
     const address = await section.findElement(By.css("input[type=url]"));
     await address.click();
-    await address.sendKeys("https://dav.example/nubo", Key.TAB, "mai", Key.TAB, "password", Key.TAB, "合言葉", Key.TAB, "合言葉ちがい");
+    await address.sendKeys(
+      "https://dav.example/nubo",
+      Key.TAB,
+      "mai",
+      Key.TAB,
+      "password",
+      Key.TAB,
+      "合言葉",
+      Key.TAB,
+      "合言葉ちがい",
+    );
     const focused = await inPage(app.driver, () => document.activeElement?.getAttribute("autocomplete") ?? "");
     expect(focused).toBe("new-password");
     await (await section.findElement(By.xpath(".//button[normalize-space()='接続']"))).click();

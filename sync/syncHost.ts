@@ -69,8 +69,14 @@ export function bridgeSyncHost(chooseFolder: () => Promise<string | null>): Sync
     disconnect: () => call("disconnect"),
     conflicts: () => call("conflicts"),
     restoreConflict: (id) => call("restoreConflict", { id }),
-    onStatus: (listener) => listen("sync.status", (payload) => { listener(payload as SyncStatus); }),
-    onChanged: (listener) => listen("sync.changed", (payload) => { listener(payload as RemoteChanges); }),
+    onStatus: (listener) =>
+      listen("sync.status", (payload) => {
+        listener(payload as SyncStatus);
+      }),
+    onChanged: (listener) =>
+      listen("sync.changed", (payload) => {
+        listener(payload as RemoteChanges);
+      }),
     chooseFolder,
   };
 }

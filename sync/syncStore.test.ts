@@ -24,7 +24,9 @@ function setUp(options: Parameters<typeof fakeSyncHost>[0] = {}) {
 
 describe("SyncStore", () => {
   it("reads the status once, then follows the host's reports and hands other devices' rows on", async () => {
-    const { fake, store, onRowsChanged } = setUp({ status: { connected: true, kind: "folder", location: "/mnt/共有" } });
+    const { fake, store, onRowsChanged } = setUp({
+      status: { connected: true, kind: "folder", location: "/mnt/共有" },
+    });
     await store.init();
     await store.init();
     expect(store.getState().status).toMatchObject({ connected: true, kind: "folder", state: "idle" });
@@ -43,7 +45,13 @@ describe("SyncStore", () => {
     const { fake, store } = setUp();
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     fake.failNext("wrongPassphrase");
-    const request = { kind: "webdav" as const, location: "https://dav.example/nubo", user: "mai", password: "p", passphrase: "秘密" };
+    const request = {
+      kind: "webdav" as const,
+      location: "https://dav.example/nubo",
+      user: "mai",
+      password: "p",
+      passphrase: "秘密",
+    };
     expect(await store.connect(request)).toBe(false);
     expect(store.getState()).toMatchObject({ busy: null, failure: { reason: "wrongPassphrase" } });
     expect(store.getState().status.connected).toBe(false);
@@ -76,7 +84,10 @@ describe("SyncStore", () => {
   });
 
   it("keeps the conflict and reports nothing changed when the restore fails", async () => {
-    const { fake, store, onRowsChanged } = setUp({ status: { connected: true, conflicts: 1 }, conflicts: [conflict("c1", "task-1")] });
+    const { fake, store, onRowsChanged } = setUp({
+      status: { connected: true, conflicts: 1 },
+      conflicts: [conflict("c1", "task-1")],
+    });
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     await store.init();
     await store.readConflicts();
@@ -88,7 +99,10 @@ describe("SyncStore", () => {
   });
 
   it("forgets the place and its conflicts on disconnect", async () => {
-    const { store } = setUp({ status: { connected: true, kind: "folder", location: "/mnt/共有" }, conflicts: [conflict("c1", "t")] });
+    const { store } = setUp({
+      status: { connected: true, kind: "folder", location: "/mnt/共有" },
+      conflicts: [conflict("c1", "t")],
+    });
     await store.init();
     await store.readConflicts();
     await store.disconnect();

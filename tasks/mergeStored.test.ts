@@ -19,7 +19,9 @@ function writeAsAnotherDevice(connection: ReturnType<typeof storeOverSqlite>["se
   connection.prepare("UPDATE tasks SET title = ? WHERE id = ?").run("別の端末で直した", SAMPLE_2);
   connection.prepare("DELETE FROM tasks WHERE id = ?").run(SAMPLE_CHILD);
   connection
-    .prepare("INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) VALUES (?, ?, ?, ?, NULL, 0, ?, ?)")
+    .prepare(
+      "INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) VALUES (?, ?, ?, ?, NULL, 0, ?, ?)",
+    )
     .run(ARRIVED, SAMPLE_1, "a0", "届いたタスク", stamp, stamp);
 }
 
@@ -35,7 +37,10 @@ describe("TaskStore.mergeStored", () => {
     });
     const { store, service } = over;
     await store.fetchAll();
-    store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "自分の編集" } }, { source: "typing" });
+    store.dispatch(
+      { type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle: "自分の編集" } },
+      { source: "typing" },
+    );
     await store.synced();
 
     writeAsAnotherDevice(service.connection);
@@ -59,7 +64,11 @@ describe("TaskStore.mergeStored", () => {
     const taskWrites = calls.filter((call) => call.operation === "execute" && /\btasks\b/.test(call.query ?? ""));
     expect(taskWrites.length).toBeGreaterThan(0);
     expect(taskWrites.every((call) => call.values?.includes(SAMPLE_1))).toBe(true);
-    expect(store.getState().taskList.map((task) => task.title)).toEqual(["サンプルタスク1", "届いたタスク", "別の端末で直した"]);
+    expect(store.getState().taskList.map((task) => task.title)).toEqual([
+      "サンプルタスク1",
+      "届いたタスク",
+      "別の端末で直した",
+    ]);
     expect(store.undo()).toBeUndefined();
   });
 

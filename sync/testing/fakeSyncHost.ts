@@ -10,7 +10,9 @@ export function syncFailure(reason: string, text = `sync failed: ${reason}`): Br
 // The host's sync service in memory: it records what the page asks, answers with the status it
 // holds, fails the next request with a reason when a test says so, and lets a test send the
 // host's events.
-export function fakeSyncHost(options: { status?: Partial<SyncStatus>; conflicts?: SyncConflict[]; folder?: string | null } = {}) {
+export function fakeSyncHost(
+  options: { status?: Partial<SyncStatus>; conflicts?: SyncConflict[]; folder?: string | null } = {},
+) {
   let status: SyncStatus = { ...notConnected, ...options.status };
   let conflicts = [...(options.conflicts ?? [])];
   const connects: ConnectRequest[] = [];
@@ -30,7 +32,13 @@ export function fakeSyncHost(options: { status?: Partial<SyncStatus>; conflicts?
     connect: (request) => {
       connects.push(request);
       return answer(() => {
-        status = { ...status, connected: true, kind: request.kind, location: request.location, user: request.user ?? null };
+        status = {
+          ...status,
+          connected: true,
+          kind: request.kind,
+          location: request.location,
+          user: request.user ?? null,
+        };
         return status;
       });
     },

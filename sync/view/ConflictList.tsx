@@ -30,7 +30,11 @@ export function ConflictList({
   return (
     <ul className="flex max-h-56 flex-col gap-1.5 overflow-y-auto" aria-label="競合" data-testid="sync-conflicts">
       {conflicts.map((conflict) => (
-        <li key={conflict.id} className="rounded-lg bg-gray-100 px-3 py-2 transition-colors dark:bg-gray-900" data-conflict={conflict.id}>
+        <li
+          key={conflict.id}
+          className="rounded-lg bg-gray-100 px-3 py-2 transition-colors dark:bg-gray-900"
+          data-conflict={conflict.id}
+        >
           <div className="flex items-center gap-2">
             <span className="min-w-0 flex-1 truncate font-medium" title={conflict.title}>
               {conflict.title === "" ? "（無題）" : conflict.title}

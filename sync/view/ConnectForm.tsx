@@ -59,7 +59,10 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
             ["folder", "フォルダー"],
           ] as const
         ).map(([value, label]) => (
-          <label key={value} className="flex flex-1 cursor-pointer items-center gap-1.5 rounded-lg bg-gray-100 px-2 py-1 dark:bg-gray-900">
+          <label
+            key={value}
+            className="flex flex-1 cursor-pointer items-center gap-1.5 rounded-lg bg-gray-100 px-2 py-1 dark:bg-gray-900"
+          >
             <input
               type="radio"
               name="sync-kind"
@@ -79,26 +82,55 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
         <>
           <Field label="サーバーのアドレス">
             {(id) => (
-              <input id={id} type="url" className={field} placeholder="https://" value={address} autoComplete="url"
-                onChange={(event) => { setAddress(event.target.value); }} />
+              <input
+                id={id}
+                type="url"
+                className={field}
+                placeholder="https://"
+                value={address}
+                autoComplete="url"
+                onChange={(event) => {
+                  setAddress(event.target.value);
+                }}
+              />
             )}
           </Field>
           <Field label="アカウント">
             {(id) => (
-              <input id={id} type="text" className={field} value={user} autoComplete="username"
-                onChange={(event) => { setUser(event.target.value); }} />
+              <input
+                id={id}
+                type="text"
+                className={field}
+                value={user}
+                autoComplete="username"
+                onChange={(event) => {
+                  setUser(event.target.value);
+                }}
+              />
             )}
           </Field>
           <Field label="パスワード">
             {(id) => (
-              <input id={id} type="password" className={field} value={password} autoComplete="current-password"
-                onChange={(event) => { setPassword(event.target.value); }} />
+              <input
+                id={id}
+                type="password"
+                className={field}
+                value={password}
+                autoComplete="current-password"
+                onChange={(event) => {
+                  setPassword(event.target.value);
+                }}
+              />
             )}
           </Field>
         </>
       ) : (
         <div className="flex items-center gap-2">
-          <span className={`min-w-0 flex-1 truncate ${folder === "" ? quiet : ""}`} title={folder} data-testid="sync-folder">
+          <span
+            className={`min-w-0 flex-1 truncate ${folder === "" ? quiet : ""}`}
+            title={folder}
+            data-testid="sync-folder"
+          >
             {folder === "" ? "フォルダーが選ばれていません" : folder}
           </span>
           <button
@@ -117,14 +149,30 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
       )}
       <Field label="パスフレーズ">
         {(id) => (
-          <input id={id} type="password" className={field} value={passphrase} autoComplete="new-password"
-            onChange={(event) => { setPassphrase(event.target.value); }} />
+          <input
+            id={id}
+            type="password"
+            className={field}
+            value={passphrase}
+            autoComplete="new-password"
+            onChange={(event) => {
+              setPassphrase(event.target.value);
+            }}
+          />
         )}
       </Field>
       <Field label="パスフレーズ（確認）">
         {(id) => (
-          <input id={id} type="password" className={field} value={again} autoComplete="new-password"
-            onChange={(event) => { setAgain(event.target.value); }} />
+          <input
+            id={id}
+            type="password"
+            className={field}
+            value={again}
+            autoComplete="new-password"
+            onChange={(event) => {
+              setAgain(event.target.value);
+            }}
+          />
         )}
       </Field>
       <p className={quiet}>同期するデータはこのパスフレーズで暗号化されます。忘れると取り戻せません。</p>

@@ -120,8 +120,26 @@ describe("the sync section's form", () => {
 });
 
 const conflicts: SyncConflict[] = [
-  { id: "c2", taskId: "t2", runId: null, title: "企画書", field: "done", lostValue: "完了", keptValue: "未完了", at: "2026-12-18T00:30:00.000Z" },
-  { id: "c1", taskId: "t1", runId: null, title: "買い物", field: "title", lostValue: "牛乳を買う", keptValue: "買い物", at: "2026-12-17T23:00:00.000Z" },
+  {
+    id: "c2",
+    taskId: "t2",
+    runId: null,
+    title: "企画書",
+    field: "done",
+    lostValue: "完了",
+    keptValue: "未完了",
+    at: "2026-12-18T00:30:00.000Z",
+  },
+  {
+    id: "c1",
+    taskId: "t1",
+    runId: null,
+    title: "買い物",
+    field: "title",
+    lostValue: "牛乳を買う",
+    keptValue: "買い物",
+    at: "2026-12-17T23:00:00.000Z",
+  },
 ];
 
 describe("the sync section once connected", () => {

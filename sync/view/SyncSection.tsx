@@ -48,11 +48,18 @@ export function SyncSection({ sync }: { sync: SyncStore }) {
           </>
         )}
         <dt className={quiet}>最終同期</dt>
-        <dd data-testid="sync-last">{status.lastSyncedAt === null ? "まだ同期していません" : momentText(status.lastSyncedAt)}</dd>
+        <dd data-testid="sync-last">
+          {status.lastSyncedAt === null ? "まだ同期していません" : momentText(status.lastSyncedAt)}
+        </dd>
       </dl>
       {failureLine}
       <div className="flex flex-wrap gap-2">
-        <button type="button" className={button} disabled={syncing || busy !== null} onClick={() => void sync.syncNow()}>
+        <button
+          type="button"
+          className={button}
+          disabled={syncing || busy !== null}
+          onClick={() => void sync.syncNow()}
+        >
           {syncing ? "同期中…" : "今すぐ同期"}
         </button>
         <button
