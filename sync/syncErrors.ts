@@ -14,6 +14,9 @@ export const SYNC_ERROR_TEXTS: Readonly<Record<string, string>> = {
   secretStore: "パスワードを保管できません。キーリングが動いているか確かめてください。",
   folderNotWritable: "フォルダーに書き込めません。",
   notConnected: "同期は設定されていません。",
+  serverFault: "サーバーが思わぬ応答を返しました。しばらくしてからもう一度お試しください。",
+  newerVersion: "新しいバージョンのアプリで作られた同期データです。アプリを更新してください。",
+  localDatabase: "この端末のデータベースに書き込めませんでした。",
 };
 
 export interface SyncFailure {

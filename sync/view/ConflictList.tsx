@@ -10,10 +10,22 @@ const FIELD_NAMES: Readonly<Record<string, string>> = {
   position: "並び順",
   done: "完了",
   today: "今日",
-  exists: "削除",
+  exists: "タスクの有無",
+  task_id: "タスク",
+  status: "結果",
+  target_time: "目標時間",
+  elapsed_time: "経過時間",
+  title_snapshot: "タイトル",
+  created_at: "作成日時",
+  updated_at: "更新日時",
 };
 
-const valueText = (value: string | null) => (value === null || value === "" ? "（なし）" : value);
+// Whether the row is there is told as "1" or "0".
+function valueText(field: string, value: string | null): string {
+  if (value === null || value === "") return "（なし）";
+  if (field === "exists") return value === "1" ? "あり" : "削除";
+  return value;
+}
 
 // The values the merge overwrote, newest first. Restoring one writes it as a new edit of this
 // device, so it reaches the other devices like any edit.
@@ -44,9 +56,9 @@ export function ConflictList({
           <div className="mt-1 flex items-center gap-2">
             <span className="min-w-0 flex-1 break-words">
               <span className={quiet}>{FIELD_NAMES[conflict.field] ?? conflict.field}: </span>
-              <span className="line-through decoration-gray-400">{valueText(conflict.lostValue)}</span>
+              <span className="line-through decoration-gray-400">{valueText(conflict.field, conflict.lostValue)}</span>
               <span className={quiet}> → </span>
-              {valueText(conflict.keptValue)}
+              {valueText(conflict.field, conflict.keptValue)}
             </span>
             <button
               type="button"

@@ -125,9 +125,9 @@ const conflicts: SyncConflict[] = [
     taskId: "t2",
     runId: null,
     title: "企画書",
-    field: "done",
-    lostValue: "完了",
-    keptValue: "未完了",
+    field: "exists",
+    lostValue: "1",
+    keptValue: "0",
     at: "2026-12-18T00:30:00.000Z",
   },
   {
@@ -195,6 +195,7 @@ describe("the sync section once connected", () => {
     const items = await screen.findAllByRole("listitem");
     expect(items.map((item) => item.getAttribute("data-conflict"))).toEqual(["c2", "c1"]);
     expect(items[1]?.textContent).toContain("タイトル: 牛乳を買う → 買い物");
+    expect(items[0]?.textContent).toContain("タスクの有無: あり → 削除");
     await act(async () => {
       fireEvent.click(screen.getByRole("button", { name: "買い物のタイトルを元に戻す" }));
       await Promise.resolve();
