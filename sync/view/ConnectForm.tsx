@@ -131,7 +131,7 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
             title={folder}
             data-testid="sync-folder"
           >
-            {folder === "" ? "フォルダーが選ばれていません" : folder}
+            {folder === "" ? "未選択" : folder}
           </span>
           <button
             type="button"
