@@ -4,7 +4,7 @@ import tseslint from "typescript-eslint";
 // The layers, bottom to top: the bridge's client, the foundation, the features side by side, the
 // shell. An import may point down, never up and never sideways into another feature; a feature
 // that needs another declares the small interface it needs and the shell hands it the real one.
-const FEATURES = ["reports", "storage", "tasks", "timers", "update"];
+const FEATURES = ["reports", "storage", "sync", "tasks", "timers", "update"];
 const SHELL = ["ui", "host"];
 const forbid = (folders, why) => ({
   "no-restricted-imports": [

@@ -23,3 +23,8 @@ export function saveRunsCsvAs(
 export function openText(): Promise<{ path: string; content: string } | null> {
   return invoke<{ path: string; content: string } | null>("files", "openText", {});
 }
+
+/** Asks for a folder and answers its path, or null when cancelled. */
+export function chooseFolder(): Promise<string | null> {
+  return invoke<string | null>("files", "chooseFolder", {});
+}

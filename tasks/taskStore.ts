@@ -10,7 +10,7 @@ import { indexOfTask } from "./queries";
 import { flattenTasks } from "./tree";
 import { applyRows } from "./undo/applyRows";
 import type { StepSide } from "./undo/listEdits";
-import { rowChanges } from "./undo/rowChanges";
+import { type RowChange, rowChanges, sameRow, storedRow } from "./undo/rowChanges";
 import { actionCarets, type Caret, type EditSource } from "./undo/stepShape";
 import { type HistoryWrite, type TakenStep, UndoHistory } from "./undo/undoHistory";
 import type { UndoRecords } from "./undo/undoRecords";
@@ -65,6 +65,12 @@ export interface TaskStore {
    * that undo and redo walk corrections and list edits in the order they were made.
    */
   recordRuns: (changes: readonly RunChange[]) => void;
+  /**
+   * Reads these tasks' rows again after someone else wrote them (another device's changes) and
+   * puts them into the list. Not a step: undo walks only this device's own edits. A task with
+   * an edit of this device not yet written keeps it: the edit is newer, and goes out as one.
+   */
+  mergeStored: (taskIds: readonly string[]) => Promise<void>;
   /** Resolves once every sync started so far has run. */
   synced: () => Promise<void>;
 }
@@ -229,6 +235,27 @@ export function createTaskStore({
     recordRuns(changes) {
       if (changes.length === 0) return;
       sync.push(store.getState().taskList, history.recordRuns(changes));
+    },
+
+    async mergeStored(taskIds) {
+      if (taskIds.length === 0) return;
+      await sync.settled();
+      const wanted = new Set(taskIds);
+      const rows = new Map((await repository.getAll()).filter((row) => wanted.has(row.id)).map((row) => [row.id, row]));
+      const state = store.getState();
+      const current = new Map(state.taskList.filter((task) => wanted.has(task.id)).map((task) => [task.id, task]));
+      const changes: RowChange[] = [];
+      for (const id of wanted) {
+        const task = current.get(id);
+        if (sync.unwritten(id, task)) continue;
+        const before = task === undefined ? null : storedRow(task);
+        const after = rows.get(id) ?? null;
+        if (!sameRow(before, after)) changes.push({ id, before, after });
+      }
+      if (changes.length === 0) return;
+      const list = applyRows(state.taskList, changes, "after", null);
+      setState(nextViewState(state, list));
+      sync.adopt(list, changes.map((change) => change.id));
     },
 
     synced: () => sync.settled(),

@@ -88,6 +88,27 @@ export class TaskSync {
     });
   }
 
+  /**
+   * Takes the rows of these tasks in the list as what the database already holds (they were
+   * written there by someone else), after every earlier sync; a task absent from the list is
+   * taken as gone from the database.
+   */
+  adopt(list: TaskList, taskIds: readonly string[]): void {
+    this._latest = list;
+    this._queue = this._queue.then(() => {
+      const wanted = new Set(taskIds);
+      const byId = new Map(list.filter((task) => wanted.has(task.id)).map((task) => [task.id, task]));
+      for (const id of taskIds) {
+        const task = byId.get(id);
+        if (task === undefined) this._stored.delete(id);
+        else this._stored.set(id, task);
+        this._setAside.delete(id);
+      }
+      // The identity shortcut holds only for a list written in full.
+      this._written = [];
+    });
+  }
+
   /** Writes whatever of the list the database does not hold yet, after every earlier sync, then the following writes. */
   push(list: TaskList, following: readonly FollowingWrite[] = []): void {
     this._cancelRetry();
@@ -95,6 +116,16 @@ export class TaskSync {
     this._pushed++;
     for (const write of following) this._following.push({ push: this._pushed, write });
     this._enqueue(list);
+  }
+
+  /**
+   * Whether the list's record of the task (undefined: the task is gone from the list) says
+   * something the database has not been sent yet. Exact once the syncs so far have settled.
+   */
+  unwritten(taskId: string, task: Task | undefined): boolean {
+    const stored = this._stored.get(taskId);
+    if (task === undefined || stored === undefined) return task !== stored;
+    return stored !== task && changedColumns(stored, task) !== undefined;
   }
 
   /** Resolves when every sync asked for so far has run (a scheduled retry is not waited for). */

@@ -4,6 +4,7 @@ import { TaskListPanel } from "../tasks/view/TaskListPanel";
 import { undoKey } from "../tasks/view/undoKeys";
 import { CurrentTaskPanel } from "../timers/CurrentTaskPanel";
 import { PomodoroPanel } from "../timers/PomodoroPanel";
+import { SyncIndicator } from "../sync/view/SyncIndicator";
 import { RunSquares, TodayHistory } from "../timers/TodayHistory";
 import { UpdateNotice } from "../update/UpdateNotice";
 import type { Stores } from "./createStores";
@@ -32,6 +33,7 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
     taskStore,
     taskTimerStore,
     updaterStore,
+    syncStore,
   } = stores;
   return (
     <main className="flex h-screen overflow-hidden bg-gray-200 transition-colors dark:bg-surface-dark">
@@ -53,8 +55,14 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
             <OpenHistoryButton onOpen={reportStore.open} />
           </TodayHistory>
         </Panel>
-        <Panel className="border-t-4 border-gray-50 dark:border-gray-900">
+        <Panel className="relative border-t-4 border-gray-50 dark:border-gray-900">
           <SettingsButton dialog={settingsDialogStore} />
+          <SyncIndicator
+            sync={syncStore}
+            openSection={() => {
+              settingsDialogStore.open("sync");
+            }}
+          />
         </Panel>
       </div>
       {/* above the columns: the history view, the settings dialog, the keyboard guide, the come-back question, then the update notice */}
@@ -76,6 +84,7 @@ export function App({ stores, autostart }: { stores: Stores; autostart: Autostar
         playSound={alerts.playNotificationSound}
         autostart={autostart}
         backups={backupHost}
+        sync={syncStore}
       />
       <KeyGuide />
       <NoticeCorner>

@@ -3,6 +3,8 @@ import type { PreferenceStorageSource } from "../foundation/preferenceStorage";
 import { type ArchiveRecords, createExportStore, type ExportStore, type FileChooser } from "../reports/export/exportStore";
 import { createReportStore, type ReportRecords, type ReportStore } from "../reports/reportStore";
 import type { TaskChoices } from "../reports/taskChoices";
+import type { SyncHost } from "../sync/syncHost";
+import { createSyncStore, type SyncStore } from "../sync/syncStore";
 import type { TaskRecords } from "../tasks/taskRecords";
 import type { UndoRecords } from "../tasks/undo/undoRecords";
 import { createTaskStore, type RunWriter, type TaskStore } from "../tasks/taskStore";
@@ -35,6 +37,7 @@ export interface StoreDependencies {
     keepCurrent: () => Promise<void>;
   };
   updaterHost: UpdaterHost;
+  syncHost: SyncHost;
   /** The one player of the alert sound, reused for every alert. */
   player: SoundPlayer;
   notifications: Pick<AlertOptions, "notify" | "permission" | "isPermissionGranted" | "requestPermission">;
@@ -53,6 +56,7 @@ export interface Stores {
   updaterStore: UpdaterStore;
   reportStore: ReportStore;
   exportStore: ExportStore;
+  syncStore: SyncStore;
   /** The backups for the settings dialog, reading tasks and runs again after a restore. */
   backupHost: BackupHost;
   /** The task list as the history view names and offers its tasks. */
@@ -137,6 +141,17 @@ export function createStores(dependencies: StoreDependencies): Stores {
     beforeReplace: dependencies.backups.keepCurrent,
     onImported: readEverythingAgain,
   });
+  // Other devices' changes are in the database already: the list merges the rows it shows, and
+  // whatever shows runs reads them again.
+  const syncStore = createSyncStore({
+    host: dependencies.syncHost,
+    onRowsChanged: ({ taskIds, runIds }) => {
+      void taskStore.mergeStored(taskIds).catch((error: unknown) => {
+        console.error("Failed to read the synced tasks:", error);
+      });
+      if (runIds.length > 0) readRunsAgain();
+    },
+  });
   return {
     settingsStore,
     alerts,
@@ -149,6 +164,7 @@ export function createStores(dependencies: StoreDependencies): Stores {
     updaterStore,
     reportStore,
     exportStore,
+    syncStore,
     backupHost: {
       list: dependencies.backups.list,
       restore: dependencies.backups.restore,

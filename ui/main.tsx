@@ -4,7 +4,7 @@ import { webPreferenceStorage } from "../foundation/preferenceStorage";
 import { isAutostartEnabled, setAutostart } from "../host/desktop/autostart";
 import { onAway, onBack, watchPresence } from "../host/desktop/presence";
 import { onStatusIconItem, showStatusIcon } from "../host/desktop/statusIcon";
-import { openText, saveRunsCsvAs, saveTextAs } from "../host/files";
+import { chooseFolder, openText, saveRunsCsvAs, saveTextAs } from "../host/files";
 import { appVersion, destroyWindow, onCloseRequested } from "../host/window";
 import { ArchiveRepository } from "../storage/archiveRepository";
 import { keepCurrentDatabase, listBackups, restoreBackup } from "../storage/backups";
@@ -12,6 +12,7 @@ import { Database } from "../storage/database";
 import { TaskHistoryRepository } from "../storage/taskHistoryRepository";
 import { TaskRepository } from "../storage/taskRepository";
 import { UndoStepRepository } from "../storage/undoStepRepository";
+import { bridgeSyncHost } from "../sync/syncHost";
 import { chimePlayer, hostNotifications } from "../timers/alerts";
 import { checkForUpdate } from "../update/updaterHost";
 import { startUi } from "./startUi";
@@ -31,6 +32,7 @@ if (root) {
     files: { saveTextAs, saveRunsCsvAs, openText },
     backups: { list: listBackups, restore: restoreBackup, keepCurrent: keepCurrentDatabase },
     updaterHost: { appVersion, onCloseRequested, destroyWindow, check: checkForUpdate },
+    syncHost: bridgeSyncHost(chooseFolder),
     player: chimePlayer(),
     notifications: hostNotifications(),
     desktop: {

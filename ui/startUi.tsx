@@ -22,12 +22,13 @@ export function startUi(root: HTMLElement, dependencies: UiDependencies): Stores
   const stores = createStores(dependencies);
   installAutomationHandle(stores);
   connectDesktop(stores, dependencies.desktop);
-  const { taskStore, historyStore, updaterStore, alerts } = stores;
+  const { taskStore, historyStore, updaterStore, syncStore, alerts } = stores;
   const startWhenShown = onceAfterPaint(() => {
     void runStartupActions([
       ["fetchAll", () => taskStore.fetchAll()],
       ["fetchToday", () => historyStore.fetchToday()],
       ["init", () => updaterStore.init()],
+      ["initSync", () => syncStore.init()],
       ["ensureNotificationPermission", () => alerts.ensureNotificationPermission()],
     ]);
   });

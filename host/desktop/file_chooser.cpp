@@ -164,6 +164,17 @@ void registerFileChooser(bridge::Router& router, std::function<GtkWindow*()> par
         return bridge::Json{{"path", **path}, {"content", std::move(*content)}};
       },
       bridge::Runs::onMainThread);
+  router.add(
+      "files", "chooseFolder",
+      [parent](const bridge::Call&) -> bridge::Reply {
+        platform::GObjectPtr<GtkFileChooserNative> chooser(gtk_file_chooser_native_new(
+            "フォルダーを選ぶ", parent(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "選ぶ", "キャンセル"));
+        auto path = choose(chooser.get());
+        if (!path) return std::unexpected(std::move(path.error()));
+        if (!*path) return nullptr;
+        return **path;
+      },
+      bridge::Runs::onMainThread);
 }
 
 }  // namespace nubo::desktop

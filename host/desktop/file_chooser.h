@@ -36,6 +36,7 @@ using ContentMakers = std::map<std::string, MakeContent, std::less<>>;
 // - "saveMadeAs" {suggestedName, kind, ...}: the same for the content the maker of `kind` makes
 //   from the arguments once the user has chosen;
 // - "openText" {}: answers {path, content} of the file the user chose, or null.
+// - "chooseFolder" {}: answers the path of the folder the user chose, or null.
 void registerFileChooser(bridge::Router& router, std::function<GtkWindow*()> parent, ContentMakers makers);
 
 }  // namespace nubo::desktop

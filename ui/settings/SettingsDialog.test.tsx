@@ -3,6 +3,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { PreferenceStorage } from "../../foundation/preferenceStorage";
+import { createSyncStore } from "../../sync/syncStore";
+import { fakeSyncHost } from "../../sync/testing/fakeSyncHost";
 import { createSettingsDialogStore } from "../settingsDialogStore";
 import { createSettingsStore } from "../settingsStore";
 import type { Autostart } from "./AutostartSwitch";
@@ -45,10 +47,11 @@ function setUp(autostart: Autostart = fakeAutostart().autostart) {
     restore: vi.fn(() => Promise.resolve()),
     onRestored: vi.fn(),
   };
+  const sync = createSyncStore({ host: fakeSyncHost().host, onRowsChanged: vi.fn() });
   render(
     <>
       <SettingsButton dialog={dialog} />
-      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} autostart={autostart} backups={backups} />
+      <SettingsDialog dialog={dialog} settings={settings} playSound={playSound} autostart={autostart} backups={backups} sync={sync} />
     </>,
   );
   return { dialog, settings, playSound, items, backups };

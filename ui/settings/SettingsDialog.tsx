@@ -1,6 +1,8 @@
 import { useRef, useSyncExternalStore } from "react";
 
 import { CrossGlyph } from "../../foundation/glyphs";
+import { SyncSection } from "../../sync/view/SyncSection";
+import type { SyncStore } from "../../sync/syncStore";
 import { ReleaseNotes } from "../../update/ReleaseNotes";
 import type { SettingsDialogStore } from "../settingsDialogStore";
 import type { SettingsStore } from "../settingsStore";
@@ -23,12 +25,14 @@ export function SettingsDialog({
   playSound,
   autostart,
   backups,
+  sync,
 }: {
   dialog: SettingsDialogStore;
   settings: SettingsStore;
   playSound: () => void;
   autostart: Autostart;
   backups: BackupHost;
+  sync: SyncStore;
 }) {
   const { isOpen } = useSyncExternalStore(dialog.subscribe, dialog.getState);
   const state = useSyncExternalStore(settings.subscribe, settings.getState);
@@ -94,6 +98,9 @@ export function SettingsDialog({
           </DialogSection>
           <DialogSection dialog={dialog} heading="起動">
             <AutostartSwitch autostart={autostart} />
+          </DialogSection>
+          <DialogSection dialog={dialog} heading="同期" targetName="sync">
+            <SyncSection sync={sync} />
           </DialogSection>
           <DialogSection dialog={dialog} heading="バックアップ">
             <BackupSection backups={backups} />

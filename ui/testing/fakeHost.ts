@@ -1,5 +1,6 @@
 import type { NewTaskHistory, RunChange, RunCorrection, StoredRows, StoredTask, TaskHistory } from "../../foundation/records";
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
+import { fakeSyncHost } from "../../sync/testing/fakeSyncHost";
 import type { TaskChanges } from "../../tasks/taskRecords";
 import { memoryUndoRecords } from "../../tasks/testing/memoryUndoRecords";
 import type { SoundPlayer } from "../../timers/alerts";
@@ -100,6 +101,7 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
   const notified: [string, string][] = [];
   const player = audioLikePlayer();
   const desktop = fakeDesktop();
+  const sync = fakeSyncHost();
   const historyRecords = {
     getToday: () => Promise.resolve([...runs]),
     insert: (run: NewTaskHistory) => {
@@ -198,6 +200,7 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
       destroyWindow: () => Promise.resolve(),
       check: () => Promise.resolve(null),
     },
+    syncHost: sync.host,
     player,
     notifications: {
       notify: (title, body) => {
@@ -210,5 +213,5 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
     },
     desktop: desktop.host,
   };
-  return { preferences, tasks, runs, notified, player, desktop, dependencies };
+  return { preferences, tasks, runs, notified, player, desktop, sync, dependencies };
 }
