@@ -212,6 +212,9 @@ std::expected<void, ReviewError> restoreConflict(sqlite3* connection, const std:
     // The column name comes from the engine's own table of columns, never from the request.
     written = run(connection, fmt::format("UPDATE {} SET {} = ? WHERE id = ?", table.table, table.columns[key->field - 1].name),
                   {lost, key->rowId});
+    // A value of a row that is gone cannot come back on its own: the row must come back first.
+    if (written && sqlite3_changes(connection) == 0)
+      return std::unexpected(ReviewError{"The row this value belongs to has been deleted; restore the row first."});
   }
   if (!written) return written;
   if (auto committed = transaction->commit(); !committed) return std::unexpected(failed(committed.error()));
