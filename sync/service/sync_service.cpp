@@ -320,10 +320,9 @@ Reply SyncService::connect(const Json& args) {
 }
 
 Reply SyncService::syncNow() {
-  {
-    std::lock_guard pass(passMutex_);
-    if (auto failure = runPass(); failure && failure->reason == "notConnected") return refusal(*failure);
-  }
+  std::lock_guard pass(passMutex_);
+  if (auto failure = runPass(); failure && failure->reason == "notConnected") return refusal(*failure);
+  // How this pass ended, before a background pass can start another.
   return statusJson();
 }
 
