@@ -156,10 +156,7 @@ std::optional<SyncFailure> SyncService::unlock() {
     std::lock_guard lock(stateMutex_);
     settings = settings_;
   }
-  if (!settings) {
-    session_.reset();
-    return SyncFailure{"notConnected", "This device is not connected to sync."};
-  }
+  if (!settings) return SyncFailure{"notConnected", "This device is not connected to sync."};
   if (session_ && session_->account) return std::nullopt;
   if (!session_) {
     auto session = std::make_unique<Session>();
@@ -188,6 +185,11 @@ std::optional<SyncFailure> SyncService::unlock() {
 }
 
 std::optional<SyncFailure> SyncService::runPass() {
+  {
+    std::lock_guard lock(stateMutex_);
+    // Nothing to show for a device that is not connected: the status stays as it is.
+    if (!settings_) return SyncFailure{"notConnected", "This device is not connected to sync."};
+  }
   setState(State::Syncing, std::nullopt);
   if (auto failure = unlock()) {
     setState(State::Error, failure);

@@ -278,6 +278,7 @@ TEST_F(SyncServiceTest, DisconnectForgetsThePlaceAndSecretsAndKeepsEveryRow) {
   EXPECT_EQ(secrets::loadSecret(secrets::SecretKind::Passphrase, shared().string()).value_or("?"), std::nullopt);
   EXPECT_EQ(device.rows("SELECT title FROM tasks"), std::vector<std::string>{"洗濯"});
   EXPECT_EQ(reasonOf(device.service().syncNow()), "notConnected");
+  EXPECT_EQ((*device.service().status())["error"], nullptr);
 }
 
 TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWritesByItself) {
