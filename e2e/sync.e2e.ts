@@ -9,6 +9,7 @@ import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "
 import { invokeInPage, select } from "./harness/hostCalls";
 import { freePort, start, stop, waitFor } from "./harness/processes";
 import { makeCertificates } from "./harness/releaseServer";
+import { waitForTaskList } from "./harness/taskList";
 
 // Three real programs with folders of their own sync through a shared folder and through
 // `rclone serve webdav` over HTTPS, driven through the bridge the settings use. Their secrets go
@@ -61,6 +62,7 @@ const hasTask = async (app: RunningApp, id: string) => (await select(app.driver,
 
 async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
   const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
+  await waitForTaskList(app);
   if (!folders) {
     // Every new list starts with the same sample tasks; here each device starts empty.
     await execute(app, "DELETE FROM tasks");
