@@ -152,8 +152,9 @@ describe("sync between three instances", () => {
     try {
       await waitFor("rclone", async () => {
         try {
+          // Plain HTTP to its TLS port gets an answer (400) once it listens.
           await fetch(`http://127.0.0.1:${String(port)}/`);
-          return undefined;
+          return true;
         } catch (error) {
           return String((error as { cause?: unknown }).cause).includes("ECONNREFUSED") ? undefined : true;
         }
