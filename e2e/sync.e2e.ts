@@ -1,57 +1,170 @@
-import { By, Key } from "selenium-webdriver";
-import { afterEach, describe, expect, it } from "vitest";
+import { execFileSync, type ChildProcess } from "node:child_process";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
 
-import { launchApp, quitLaunchedApps } from "./harness/app";
-import { button } from "./harness/controls";
-import { inPage, setLook, waitForFrame } from "./harness/page";
-import { waitFor } from "./harness/processes";
-import { saveScreenshot } from "./harness/screenshot";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+
+import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { invokeInPage, select } from "./harness/hostCalls";
+import { freePort, start, stop, waitFor } from "./harness/processes";
+import { makeCertificates } from "./harness/releaseServer";
 import { waitForTaskList } from "./harness/taskList";
+
+// Three real programs with folders of their own sync through a shared folder and through
+// `rclone serve webdav` over HTTPS, driven through the bridge the settings use. Their secrets go
+// to a real gnome-keyring-daemon on the run's session bus.
 
 afterEach(quitLaunchedApps);
 
-describe("the sync section in the settings", () => {
-  it("takes a server's details from the keyboard, checks the passphrase twice, in both looks", async () => {
-    const app = await launchApp();
-    await waitForTaskList(app);
-    await (await button(app.driver, "設定")).click();
-    const section = await waitFor(
-      "the sync section",
-      async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0],
-    );
-    await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
+const scratch = mkdtempSync(path.join(os.tmpdir(), "nubo-sync-e2e-"));
+let keyring: ChildProcess | undefined;
 
-    const address = await section.findElement(By.css("input[type=url]"));
-    await address.click();
-    await address.sendKeys(
-      "https://dav.example/nubo",
-      Key.TAB,
-      "mai",
-      Key.TAB,
-      "password",
-      Key.TAB,
-      "合言葉",
-      Key.TAB,
-      "合言葉ちがい",
-    );
-    const focused = await inPage(app.driver, () => document.activeElement?.getAttribute("autocomplete") ?? "");
-    expect(focused).toBe("new-password");
-    await (await section.findElement(By.xpath(".//button[normalize-space()='接続']"))).click();
-    const alert = await waitFor("the mismatch", async () => (await section.findElements(By.css("[role=alert]")))[0]);
-    expect(await alert.getText()).toBe("パスフレーズが一致しません。");
+function secretServiceRuns(): boolean {
+  const answer = execFileSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+    "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"], { encoding: "utf8" });
+  return answer.includes("true");
+}
 
-    // The focus stays visible on the fields: back to the second passphrase from the keyboard.
-    await (await section.findElements(By.css("input[type=password]")))[2]?.click();
-    await waitForFrame(app.driver);
-    for (const theme of ["light", "dark"] as const) {
-      await setLook(app.driver, theme);
-      await saveScreenshot(app, `sync-section-form-${theme}`);
+beforeAll(async () => {
+  mkdirSync(path.join(scratch, "keyring"), { recursive: true });
+  keyring = start("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env: { ...process.env, XDG_DATA_HOME: path.join(scratch, "keyring") },
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  keyring.stdin?.end("test keyring password");
+  await waitFor("the Secret Service", () => (secretServiceRuns() ? true : undefined));
+});
+
+afterAll(async () => {
+  await stop(keyring);
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+interface Place {
+  args: Record<string, string>;
+  env: Record<string, string>;
+}
+
+async function call(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
+  const answer = await invokeInPage(app.driver, "sync", operation, args);
+  if (!answer.ok) throw new Error(`sync.${operation}: ${answer.error ?? ""}`);
+  return answer.value as Record<string, unknown>;
+}
+
+async function execute(app: RunningApp, query: string): Promise<void> {
+  const answer = await invokeInPage(app.driver, "storage", "execute", { db: "sqlite:nubo.db", query, values: [] });
+  if (!answer.ok) throw new Error(answer.error);
+}
+
+const rows = (app: RunningApp) => select(app.driver, "SELECT id, parent_id, position, title, today FROM tasks ORDER BY id");
+const hasTask = async (app: RunningApp, id: string) => (await select(app.driver, "SELECT 1 FROM tasks WHERE id = ?", [id])).length > 0;
+
+async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
+  const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
+  await waitForTaskList(app);
+  if (!folders) {
+    // Every new list starts with the same sample tasks; here each device starts empty.
+    await execute(app, "DELETE FROM tasks");
+    const status = await call(app, "connect", place.args);
+    expect(status.connected).toBe(true);
+  }
+  return app;
+}
+
+// Asks for passes on `app` until the task is there; answers the milliseconds since `since`.
+async function waitForTask(app: RunningApp, id: string, since: number): Promise<number> {
+  return waitFor(`task ${id}`, async () => {
+    await call(app, "syncNow");
+    return (await hasTask(app, id)) ? Date.now() - since : undefined;
+  }, 60_000);
+}
+
+function figures(name: string, times: number[]): void {
+  const sorted = [...times].sort((a, b) => a - b);
+  const at = (share: number) => sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)] ?? Number.NaN;
+  console.log(`[figure] ${name}: edit to row on another instance, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
+}
+
+async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise<void> {
+  for (let round = 0; round < 2; round++) for (const app of apps) await call(app, "syncNow");
+  const first = await rows(apps[0]);
+  for (const app of apps.slice(1)) expect(await rows(app)).toEqual(first);
+}
+
+async function exercise(name: string, place: Place): Promise<void> {
+  const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
+
+  // An edit on one appears on the others: the writer's pass comes by itself once its writes
+  // have been quiet for a moment; the others ask.
+  const times: number[] = [];
+  for (let round = 0; round < 9; round++) {
+    const writer = apps[round % 3] ?? apps[0];
+    const id = `${name}-edit-${String(round)}`;
+    const since = Date.now();
+    await execute(writer, `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${id}', NULL, 'a${String(round)}', '編集 ${String(round)}')`);
+    for (const reader of apps.filter((app) => app !== writer)) times.push(await waitForTask(reader, id, since));
+  }
+  figures(name, times);
+
+  // One instance closed while the others edit, then back.
+  const away = apps[2];
+  await away.quit();
+  await execute(apps[0], `UPDATE tasks SET title = '留守中の変更' WHERE id = '${name}-edit-0'`);
+  await execute(apps[1], `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${name}-while-away', NULL, 'b0', '留守中')`);
+  await call(apps[0], "syncNow");
+  await call(apps[1], "syncNow");
+  apps[2] = await startDevice(place, away.folders);
+  await waitForTask(apps[2], `${name}-while-away`, Date.now());
+
+  // Killed during a pass: a large batch is on its way out when the program dies.
+  await execute(apps[0], `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+    INSERT INTO tasks (id, parent_id, position, title) SELECT '${name}-bulk-' || printf('%04d', i), NULL, 'c' || printf('%04d', i), '大量 ' || i FROM n`);
+  const folders = apps[0].folders;
+  void invokeInPage(apps[0].driver, "sync", "syncNow").catch(() => undefined);
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  await killWholeProgram(apps[0]);
+  apps[0] = await startDevice(place, folders);
+
+  await allTheSame(apps);
+  expect((await rows(apps[0])).length).toBe(9 + 1 + 2000);
+  const status = await call(apps[0], "status");
+  expect(status.state).toBe("idle");
+  expect(status.error).toBeNull();
+}
+
+describe("sync between three instances", () => {
+  it("through a shared folder", { timeout: 300_000 }, async () => {
+    const shared = path.join(scratch, "shared");
+    mkdirSync(shared, { recursive: true });
+    await exercise("folder", { args: { kind: "folder", location: shared, passphrase: "朝のコーヒー" }, env: {} });
+  });
+
+  it("through rclone's WebDAV server over HTTPS", { timeout: 300_000 }, async () => {
+    const tls = path.join(scratch, "tls");
+    const served = path.join(scratch, "served");
+    mkdirSync(tls, { recursive: true });
+    mkdirSync(served, { recursive: true });
+    const { caFile } = makeCertificates(tls);
+    const port = await freePort();
+    const server = start("rclone", ["serve", "webdav", served, "--addr", `127.0.0.1:${String(port)}`, "--cert", path.join(tls, "server.pem"),
+      "--key", path.join(tls, "server.key"), "--user", "planner", "--pass", "correct horse", "--config", "/dev/null"]);
+    try {
+      await waitFor("rclone", async () => {
+        try {
+          // Plain HTTP to its TLS port gets an answer (400) once it listens.
+          await fetch(`http://127.0.0.1:${String(port)}/`);
+          return true;
+        } catch (error) {
+          return String((error as { cause?: unknown }).cause).includes("ECONNREFUSED") ? undefined : true;
+        }
+      });
+      await exercise("webdav", {
+        args: { kind: "webdav", location: `https://127.0.0.1:${String(port)}/`, user: "planner", password: "correct horse", passphrase: "朝のコーヒー" },
+        env: { NUBO_TEST_UPDATE_CA_FILE: caFile },
+      });
+    } finally {
+      await stop(server);
     }
-
-    // A folder in place of a server: no account, a button that opens the desktop's chooser.
-    await (await section.findElement(By.xpath(".//label[normalize-space()='フォルダー']"))).click();
-    await waitFor("the folder row", async () => (await section.findElements(By.css('[data-testid="sync-folder"]')))[0]);
-    expect(await section.findElements(By.css("input[type=url]"))).toHaveLength(0);
-    await saveScreenshot(app, "sync-section-folder-dark");
   });
 });

@@ -34,6 +34,8 @@
 #include "storage/migrations.h"
 #include "storage/register.h"
 #include "storage/storage_service.h"
+#include "sync/service/register.h"
+#include "sync/service/sync_service.h"
 #include "update/install/launcher.h"
 #include "update/register.h"
 #include "update/updater.h"
@@ -121,6 +123,22 @@ int main(int argc, char** argv) {
   const auto toPage = [&shown](const std::string& channel, const bridge::Json& payload) {
     if (shown) shown->deliverEvent(channel, payload);
   };
+  // Sync's passes run on its own threads; what it tells the page is handed to the window's thread.
+  std::optional<sync::service::SyncService> syncService;
+  const update::UpdaterConfig hostConfig = app::updaterConfig();
+  if (places) {
+    if (auto config = storage::userConfigFolder()) {
+      syncService.emplace(sync::service::SyncServiceOptions{
+          .databaseFile = places->first,
+          .settingsFile = *config / "sync.json",
+          .emit = [&mainThread, &toPage](std::string_view channel, bridge::Json payload) {
+            mainThread.post([&toPage, channel = std::string(channel), payload = std::move(payload)] { toPage(channel, payload); });
+          },
+          .userAgent = hostConfig.productName + "/" + hostConfig.currentVersion,
+          // The automation build's tests trust their own certificate authority, as for updates.
+          .trustedCaFile = hostConfig.trustedCaFile});
+    }
+  }
   desktop::PresenceService presence(toPage);
   desktop::Autostart autostart;
   const auto icon = resources::get(resources::embeddedTable(), "/icon.svg");
@@ -142,6 +160,7 @@ int main(int argc, char** argv) {
     desktop::registerNotifications(router, workers);
     storage::registerStorageService(router, storage);
     if (backups) storage::backups::registerBackupService(router, *backups);
+    if (syncService) sync::service::registerSyncService(router, *syncService);
     desktop::registerLinkOpener(router);
     // The runs export is built beside the rows: carrying tens of thousands of them to the page
     // and back as text took seconds before the chooser even opened.
@@ -168,6 +187,7 @@ int main(int argc, char** argv) {
   windowServices.attach(&mainWindow);
   mainWindow.onDestroyed([] { gtk_main_quit(); });
   if (backups) backups->runDaily(kFirstBackupCheck, kBackupCheckPeriod);
+  if (syncService) syncService->start();
   gtk_main();
   endProcess(storage);
 }

@@ -17,7 +17,7 @@ function run(program: string, args: string[], cwd: string): string {
 }
 
 // A certificate authority and a server certificate for the address 127.0.0.1, made by openssl.
-function makeCertificates(folder: string): { caFile: string; key: Buffer; cert: Buffer } {
+export function makeCertificates(folder: string): { caFile: string; key: Buffer; cert: Buffer } {
   const curve = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
   run("openssl", ["req", "-x509", ...curve, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Nubo test CA",
     "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"], folder);

@@ -155,11 +155,37 @@ std::expected<void, std::string> restoreInto(const fs::path& database, const fs:
   auto source = openFile(backup, SQLITE_OPEN_READONLY);
   if (!source) return std::unexpected(source.error());
   if (auto sound = checkSound(source->get(), backup.filename().string()); !sound) return std::unexpected(sound.error());
+  // The restored rows are prepared in memory first, so that the live file changes in one step.
+  auto prepared = openFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+  if (!prepared) return std::unexpected(prepared.error());
+  if (auto copied = copyPages(source->get(), prepared->get()); !copied) return std::unexpected(copied.error());
+  if (auto forgot = forgetSyncHistory(prepared->get()); !forgot) return std::unexpected(forgot.error());
   auto live = openFile(database, SQLITE_OPEN_READWRITE);
   if (!live) return std::unexpected(live.error());
   // The backup API writes every page of the live file within one write transaction; the
   // program's other connections wait for it on their busy timeout and then read the whole result.
-  return copyPages(source->get(), live->get());
+  return copyPages(prepared->get(), live->get());
+}
+
+std::expected<void, std::string> forgetSyncHistory(sqlite3* db) {
+  // The sync tables record which numbered batches this device has already published and which
+  // of the other devices' it applied. A backup's copy of them is out of date: the device would
+  // publish new changes under numbers it used before, and the other devices, which have those
+  // numbers, would never read them. Emptied, they make the device start again as a new device
+  // (a new id, its rows recorded afresh, the others' batches read again from the start).
+  const char* const statements[] = {"BEGIN IMMEDIATE", "DELETE FROM sync_state", "DELETE FROM sync_captured", "DELETE FROM sync_fields",
+                                    "DELETE FROM sync_outbox", "DELETE FROM sync_outgoing", "DELETE FROM sync_applied",
+                                    "DELETE FROM sync_superseded", "DELETE FROM sync_conflicts", "COMMIT"};
+  // A backup older than the sync tables has nothing to forget.
+  if (value(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sync_state'") != "1") return {};
+  for (const char* statement : statements) {
+    if (sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::string text = sqliteText(db);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return std::unexpected("cannot reset the sync history of the restored database: " + text);
+    }
+  }
+  return {};
 }
 
 }  // namespace nubo::storage::backups

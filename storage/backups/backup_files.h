@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 namespace nubo::storage::backups {
 
 // One backup file in the backup folder. Its name carries the local day it was made
@@ -43,5 +45,9 @@ std::optional<long> countTasks(const std::filesystem::path& backup);
 // Makes the live database hold what the backup holds, in one write transaction on the live
 // file that every other connection sees at once or not at all. The backup is checked first.
 std::expected<void, std::string> restoreInto(const std::filesystem::path& database, const std::filesystem::path& backup);
+
+// Empties the sync tables of a database about to replace the live one (see restoreInto), so the
+// device starts sync again as a new device; a database without them is left alone.
+std::expected<void, std::string> forgetSyncHistory(sqlite3* db);
 
 }  // namespace nubo::storage::backups

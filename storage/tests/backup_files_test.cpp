@@ -91,6 +91,36 @@ TEST_F(Backups, ARestoreBringsBackTheBackupAndKeepsTheReplacedDatabase) {
   EXPECT_EQ(replaced.value("SELECT count(*) FROM task_histories"), "1");
 }
 
+// A backup holds the sync history of its day. Restored as it is, the device would publish new
+// changes under batch numbers it had already used, which the other devices would take for
+// batches they have and skip; so the restore starts the device's sync afresh.
+TEST_F(Backups, ARestoreForgetsTheSyncHistoryTheBackupHeld) {
+  RawDatabase sync(databaseFile());
+  sync.run("INSERT INTO sync_state (only_row, device_id, clock, next_batch) VALUES (1, 'aaaa', 5, 7)");
+  sync.run("INSERT INTO tasks (id, position, title) VALUES ('synced', 'b0', '同期済み')");
+  sync.run("INSERT INTO sync_outgoing (number, bytes) VALUES (6, x'00')");
+  sync.run("INSERT INTO sync_applied (device, number) VALUES ('bbbb', 3)");
+  sync.run("INSERT INTO sync_fields (kind, row_id, field, value, hlc, device) VALUES (0, 'synced', 3, '同期済み', 1, 'aaaa')");
+  sync.run("INSERT INTO sync_conflicts (kind, row_id, field, value, hlc, device) VALUES (0, 'synced', 3, '古い', 0, 'bbbb')");
+  ASSERT_EQ(sync.value("SELECT count(*) FROM sync_captured"), "1") << "the capture runs while sync is on";
+  ASSERT_EQ(backups_.backUpToday(), true);
+  sync.run("UPDATE sync_state SET next_batch = 9");
+
+  ASSERT_EQ(backups_.restore(Json{{"name", "nubo-2026-06-01.db"}}), Json(true));
+  RawDatabase live(databaseFile());
+  EXPECT_EQ(live.value("SELECT title FROM tasks WHERE id = 'synced'"), "同期済み");
+  for (const char* table : {"sync_state", "sync_captured", "sync_fields", "sync_outbox", "sync_outgoing", "sync_applied",
+                            "sync_superseded", "sync_conflicts"}) {
+    EXPECT_EQ(live.value(std::string("SELECT count(*) FROM ") + table), "0") << table;
+  }
+  // Until sync starts again (as a new device), writes are not logged under the old identity.
+  live.run("INSERT INTO tasks (id, position, title) VALUES ('later', 'b1', '後で')");
+  EXPECT_EQ(live.value("SELECT count(*) FROM sync_captured"), "0");
+  // The backup itself is left as it was.
+  RawDatabase backup(backupFolder() / "nubo-2026-06-01.db");
+  EXPECT_EQ(backup.value("SELECT next_batch FROM sync_state"), "7");
+}
+
 TEST_F(Backups, KeepingTheCurrentDatabaseMakesABackupOfItsOwnBesideTheDailyOne) {
   ASSERT_EQ(backups_.backUpToday(), true);
   ASSERT_TRUE(execute("DELETE FROM tasks WHERE parent_id IS NOT NULL"));

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "bridge/service.h"
+#include "sync/crypto/account_file.h"
+#include "sync/crypto/key_derivation.h"
+#include "sync/remote/remote_store.h"
+#include "sync/service/sync_failure.h"
+#include "sync/service/sync_settings.h"
+
+// Sync as the program runs it: where to sync to (settings file + secret store), passes in the
+// background shortly after local writes and every minute, "sync now", and the conflicts to
+// review. Every pass runs on a thread of this service's or on the bridge worker that asked,
+// with a database connection of its own, one pass at a time; the window's thread never waits
+// on a pass, and the page's SQL service only waits for a pass's short transactions.
+namespace nubo::sync::service {
+
+struct SyncServiceOptions {
+  std::filesystem::path databaseFile;
+  std::filesystem::path settingsFile;
+  // Sends an event to the page; called from this service's threads.
+  std::function<void(std::string_view channel, bridge::Json payload)> emit;
+  // Local writes are sent once none came for this long.
+  std::chrono::milliseconds quietAfterWrite{2000};
+  std::chrono::milliseconds period{60000};
+  crypto::KdfParameters forNewAccount{};
+  std::string userAgent = "Nubo";
+  std::string trustedCaFile;  // empty: the system's trust store
+};
+
+class SyncService {
+ public:
+  explicit SyncService(SyncServiceOptions options);
+  ~SyncService();
+  SyncService(const SyncService&) = delete;
+  SyncService& operator=(const SyncService&) = delete;
+
+  // Starts the background thread; a device connected before picks up where it was.
+  void start();
+
+  bridge::Reply status();
+  bridge::Reply connect(const bridge::Json& args);
+  bridge::Reply syncNow();
+  bridge::Reply disconnect();
+  bridge::Reply conflicts();
+  bridge::Reply restoreConflict(const bridge::Json& args);
+
+ private:
+  struct Session;
+  enum class State { Idle, Syncing, Error };
+
+  // All three need passMutex_ held.
+  std::optional<SyncFailure> unlock();
+  std::optional<SyncFailure> runPass();
+  void setState(State state, std::optional<SyncFailure> failure);
+
+  bridge::Json statusJson();
+  void emitStatus();
+  void backgroundLoop();
+  std::int64_t lastCapturedWrite();
+  void requestPass();
+
+  const SyncServiceOptions options_;
+
+  // One pass, connect or disconnect at a time; it guards session_.
+  std::mutex passMutex_;
+  std::unique_ptr<Session> session_;
+
+  // What status answers; read without waiting for a pass.
+  std::mutex stateMutex_;
+  std::optional<SyncSettings> settings_;
+  State state_ = State::Idle;
+  std::optional<SyncFailure> failure_;
+  std::int64_t conflictCount_ = 0;
+
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  bool passRequested_ = false;
+  std::thread thread_;
+};
+
+}  // namespace nubo::sync::service
