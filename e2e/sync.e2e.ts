@@ -1,4 +1,3 @@
-import { execFileSync, type ChildProcess } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -9,6 +8,7 @@ import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "
 import { invokeInPage, select } from "./harness/hostCalls";
 import { freePort, start, stop, waitFor } from "./harness/processes";
 import { makeCertificates } from "./harness/releaseServer";
+import { startSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
 
 // Three real programs with folders of their own sync through a shared folder and through
@@ -18,26 +18,14 @@ import { waitForTaskList } from "./harness/taskList";
 afterEach(quitLaunchedApps);
 
 const scratch = mkdtempSync(path.join(os.tmpdir(), "nubo-sync-e2e-"));
-let keyring: ChildProcess | undefined;
-
-function secretServiceRuns(): boolean {
-  const answer = execFileSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-    "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.secrets"], { encoding: "utf8" });
-  return answer.includes("true");
-}
+let stopSecretService: (() => Promise<void>) | undefined;
 
 beforeAll(async () => {
-  mkdirSync(path.join(scratch, "keyring"), { recursive: true });
-  keyring = start("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
-    env: { ...process.env, XDG_DATA_HOME: path.join(scratch, "keyring") },
-    stdio: ["pipe", "ignore", "ignore"],
-  });
-  keyring.stdin?.end("test keyring password");
-  await waitFor("the Secret Service", () => (secretServiceRuns() ? true : undefined));
+  stopSecretService = await startSecretService(scratch);
 });
 
 afterAll(async () => {
-  await stop(keyring);
+  await stopSecretService?.();
   rmSync(scratch, { recursive: true, force: true });
 });
 

@@ -1,14 +1,32 @@
 import { By, Key } from "selenium-webdriver";
-import { afterEach, describe, expect, it } from "vitest";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { launchApp, quitLaunchedApps } from "./harness/app";
+import { invokeInPage } from "./harness/hostCalls";
 import { button } from "./harness/controls";
 import { inPage, setLook, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
+import { startSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
 
 afterEach(quitLaunchedApps);
+
+const scratch = mkdtempSync(path.join(os.tmpdir(), "nubo-sync-settings-e2e-"));
+let stopSecretService: (() => Promise<void>) | undefined;
+
+beforeAll(async () => {
+  stopSecretService = await startSecretService(scratch);
+});
+
+afterAll(async () => {
+  await stopSecretService?.();
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 describe("the sync section in the settings", () => {
   it("takes a server's details from the keyboard, checks the passphrase twice, in both looks", async () => {
@@ -53,5 +71,38 @@ describe("the sync section in the settings", () => {
     await waitFor("the folder row", async () => (await section.findElements(By.css('[data-testid="sync-folder"]')))[0]);
     expect(await section.findElements(By.css("input[type=url]"))).toHaveLength(0);
     await saveScreenshot(app, "sync-section-folder-dark");
+  });
+
+  it("shows a connected folder with its last sync, syncs now from the keyboard, in both looks", async () => {
+    const app = await launchApp();
+    await waitForTaskList(app);
+    const shared = path.join(scratch, "shared");
+    mkdirSync(shared, { recursive: true });
+    const connected = await invokeInPage(app.driver, "sync", "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
+    expect(connected.ok).toBe(true);
+
+    await (await button(app.driver, "設定")).click();
+    const section = await waitFor("the connected section", async () => {
+      const found = (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0];
+      return found !== undefined && (await found.findElements(By.css('[data-testid="sync-last"]'))).length > 0 ? found : undefined;
+    });
+    await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
+    // A long path is cut to the width with an ellipsis; the whole path is its tooltip.
+    const place = await section.findElement(By.xpath(".//dd[starts-with(normalize-space(), 'フォルダー')]"));
+    expect(await place.getAttribute("title")).toBe(shared);
+
+    const syncNow = await section.findElement(By.xpath(".//button[normalize-space()='今すぐ同期']"));
+    await app.driver.executeScript("arguments[0].focus()", syncNow);
+    await syncNow.sendKeys(Key.ENTER);
+    await waitFor("a last sync time", async () => {
+      const last = await section.findElement(By.css('[data-testid="sync-last"]')).getText();
+      return /\d/.test(last) ? last : undefined;
+    });
+    await app.driver.executeScript("arguments[0].focus()", syncNow);
+    await waitForFrame(app.driver);
+    for (const theme of ["light", "dark"] as const) {
+      await setLook(app.driver, theme);
+      await saveScreenshot(app, `sync-section-connected-${theme}`);
+    }
   });
 });
