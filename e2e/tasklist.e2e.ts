@@ -372,7 +372,7 @@ describe("markers, restarts and the looks", () => {
        旅行の計画 hidden`,
     );
     // The pointer rests on a row with children: its chevron and buttons show.
-    const row = await inPage(app.driver, () => [...document.querySelectorAll("[data-task-row]")].find((r) => r.textContent.startsWith("買い物")) as Element);
+    const row = await inPage(app.driver, () => [...document.querySelectorAll("[data-task-row]")].find((r) => r.querySelector("[contenteditable]")?.textContent === "買い物") as Element);
     await app.driver.actions({ async: true }).move({ x: 0, y: 0 }).move({ origin: row }).perform();
     await waitForFrame(app.driver);
     await saveScreenshot(app, `tasklist-${theme}`);
