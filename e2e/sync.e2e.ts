@@ -1,14 +1,13 @@
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 
 import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
 import { invokeInPage, select } from "./harness/hostCalls";
 import { freePort, start, stop, waitFor } from "./harness/processes";
 import { makeCertificates } from "./harness/releaseServer";
-import { startSecretService } from "./harness/secretService";
+import { useSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
 
 // Three real programs with folders of their own sync through a shared folder and through
@@ -17,17 +16,7 @@ import { waitForTaskList } from "./harness/taskList";
 
 afterEach(quitLaunchedApps);
 
-const scratch = mkdtempSync(path.join(os.tmpdir(), "nubo-sync-e2e-"));
-let stopSecretService: (() => Promise<void>) | undefined;
-
-beforeAll(async () => {
-  stopSecretService = await startSecretService(scratch);
-});
-
-afterAll(async () => {
-  await stopSecretService?.();
-  rmSync(scratch, { recursive: true, force: true });
-});
+const scratch = useSecretService("nubo-sync-e2e-");
 
 interface Place {
   args: Record<string, string>;

@@ -1,9 +1,8 @@
 import { By, Key } from "selenium-webdriver";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 
 import { launchApp, quitLaunchedApps } from "./harness/app";
 import { invokeInPage } from "./harness/hostCalls";
@@ -11,22 +10,12 @@ import { button } from "./harness/controls";
 import { inPage, setLook, waitForFrame } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
-import { startSecretService } from "./harness/secretService";
+import { useSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
 
 afterEach(quitLaunchedApps);
 
-const scratch = mkdtempSync(path.join(os.tmpdir(), "nubo-sync-settings-e2e-"));
-let stopSecretService: (() => Promise<void>) | undefined;
-
-beforeAll(async () => {
-  stopSecretService = await startSecretService(scratch);
-});
-
-afterAll(async () => {
-  await stopSecretService?.();
-  rmSync(scratch, { recursive: true, force: true });
-});
+const scratch = useSecretService("nubo-sync-settings-e2e-");
 
 describe("the sync section in the settings", () => {
   it("takes a server's details from the keyboard, checks the passphrase twice, in both looks", async () => {

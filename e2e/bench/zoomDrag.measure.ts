@@ -12,6 +12,7 @@ import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
 import { bulletOf, dropPoint, startDrag } from "../harness/rowPointer";
 import { waitForListOnScreen } from "../harness/taskList";
+import { percentile } from "./keyFrames";
 
 const SAMPLES = Number(process.env.NUBO_BENCH_KEY_SAMPLES ?? 40);
 
@@ -59,11 +60,6 @@ const samplesOf = (driver: WebDriver, count: number) =>
     const samples = await inPage(driver, () => window.paintSamples ?? []);
     return samples.length >= count ? samples : undefined;
   });
-
-const percentile = (values: number[], p: number) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)] ?? NaN;
-};
 
 const rows: Record<string, string>[] = [];
 const report = (name: string, values: number[]) => {

@@ -1,6 +1,9 @@
 import { type ChildProcess, execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
 import path from "node:path";
+
+import { afterAll, beforeAll } from "vitest";
 
 import { start, stop, waitFor } from "./processes";
 
@@ -27,4 +30,21 @@ export async function startSecretService(folder: string): Promise<() => Promise<
   keyring.stdin?.end("test keyring password");
   await waitFor("the Secret Service", () => (secretServiceRuns() ? true : undefined));
   return () => stop(keyring);
+}
+
+/**
+ * For a test file: a scratch folder of its own and a keyring in it, started before the file's
+ * tests and stopped and removed after them. Answers the scratch folder.
+ */
+export function useSecretService(prefix: string): string {
+  const scratch = mkdtempSync(path.join(os.tmpdir(), prefix));
+  let stopIt: (() => Promise<void>) | undefined;
+  beforeAll(async () => {
+    stopIt = await startSecretService(scratch);
+  });
+  afterAll(async () => {
+    await stopIt?.();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+  return scratch;
 }
