@@ -205,9 +205,10 @@ describe("drawing while the timers count", () => {
     const frames = await countFrames(10);
     const changes = await inPage(app.driver, () => window.timerChanges);
     console.log(`over 10 s: ${String(frames)} frames drawn for ${JSON.stringify(changes)}`);
-    // Each time text changes once a second; an edge glides for 500 ms (about 31 frames) when it moves.
+    // Each time text changes once a second; an edge that moves one device pixel is one new
+    // picture, not a glide of frames in which no pixel changes.
     expect(changes?.edges).toBeLessThanOrEqual(3);
-    expect(frames).toBeLessThanOrEqual((changes?.texts ?? 0) + (changes?.edges ?? 0) * 31 + 10);
+    expect(frames).toBeLessThanOrEqual((changes?.texts ?? 0) + (changes?.edges ?? 0) + 10);
   });
 });
 

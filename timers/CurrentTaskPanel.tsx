@@ -5,6 +5,7 @@ import { formatDuration } from "./formatDuration";
 import { pixelStep } from "./pixelStep";
 import { type TaskTimerStore, taskTimerProgress } from "./taskTimerStore";
 import { useContentWidth, useDevicePixelRatio } from "./useDevicePixels";
+import { useGlideTiming } from "./useGlideTiming";
 
 function RoundButton(props: {
   colours: string;
@@ -39,10 +40,9 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
   const trackWidth = useContentWidth(track);
   const ratio = useDevicePixelRatio();
   // Until the track is laid out its width is unknown, and the share is drawn as it stands.
-  const fillWidth =
-    trackWidth === undefined
-      ? `${String(taskTimerProgress(state) * 100)}%`
-      : `${String(pixelStep(taskTimerProgress(state), trackWidth, ratio))}px`;
+  const fillPixels = trackWidth === undefined ? undefined : pixelStep(taskTimerProgress(state), trackWidth, ratio);
+  const fillWidth = fillPixels === undefined ? `${String(taskTimerProgress(state) * 100)}%` : `${String(fillPixels)}px`;
+  const fillTiming = useGlideTiming(fillPixels, ratio);
 
   // The typed title starts as typed, spaces and all; a run that exists is resumed.
   const startAction = () => {
@@ -85,7 +85,7 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
           <div ref={track} className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
             <div
               className="h-full rounded-full bg-task-timer"
-              style={{ width: fillWidth, transition: "width 500ms linear" }}
+              style={{ width: fillWidth, transition: `width 500ms ${fillTiming}` }}
               data-testid="task-progress-fill"
             />
           </div>

@@ -5,6 +5,7 @@ import { formatDuration } from "./formatDuration";
 import { pixelStep } from "./pixelStep";
 import { dialLevel, type PomodoroStore, remainingTime } from "./pomodoroStore";
 import { useDevicePixelRatio } from "./useDevicePixels";
+import { useGlideTiming } from "./useGlideTiming";
 import "./dial.css";
 
 const DIAL_SIZE = 150;
@@ -29,6 +30,8 @@ function PillButton({ className, onClick, children }: { className: string; onCli
 export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
   const state = useSyncExternalStore(pomodoro.subscribe, pomodoro.getState);
   const ratio = useDevicePixelRatio();
+  const levelHeight = pixelStep(dialLevel(state), DIAL_SIZE, ratio);
+  const levelTiming = useGlideTiming(levelHeight, ratio);
   const { mode, isTimerRunning, cycleCount } = state;
   const work = mode === "work";
   const colour = work ? "var(--color-pomodoro-work)" : "var(--color-pomodoro-break)";
@@ -53,9 +56,9 @@ export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
         <div
           className="absolute inset-x-0 bottom-0"
           style={{
-            height: pixelStep(dialLevel(state), DIAL_SIZE, ratio),
+            height: levelHeight,
             backgroundColor: colour,
-            transition: "height 500ms linear, background-color 500ms linear",
+            transition: `height 500ms ${levelTiming}, background-color 500ms linear`,
           }}
           data-testid="pomodoro-level"
         />

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { pixelStep } from "./pixelStep";
+import { glideTiming, pixelStep } from "./pixelStep";
 
 describe("pixelStep", () => {
   // A 30-minute run on a 300 px bar moves one device pixel every 6 s at scale 1, every 3 s at 2.
@@ -53,5 +53,22 @@ describe("pixelStep", () => {
 
   it("treats an unknown scale as 1", () => {
     expect(pixelStep(0.5, 301, 0)).toBe(150);
+  });
+});
+
+describe("glideTiming", () => {
+  it.each([
+    // [from CSS px, to CSS px, scale, steps]: one step per device pixel the edge crosses
+    [0, 1, 1, 1],
+    [149, 150, 1, 1],
+    [150, 149.5, 2, 1],
+    [0, 1, 2, 2],
+    [0, 1, 1.25, 1],
+    [120, 150, 1, 30],
+    [0, 300, 2, 600],
+    [10, 10, 1, 1],
+    [0, 1, 0, 1],
+  ])("glides from %s to %s px at scale %s in %s steps", (from, to, ratio, steps) => {
+    expect(glideTiming(from, to, ratio)).toBe(`steps(${String(steps)}, jump-start)`);
   });
 });
