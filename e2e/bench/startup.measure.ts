@@ -1,4 +1,4 @@
-import { createReadStream, existsSync } from "node:fs";
+import { createReadStream, existsSync, readFileSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
 
@@ -17,7 +17,10 @@ const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".mp3": "audio/mpeg" };
 
 // MiniBrowser shows the very page nubo embeds, served over loopback from the UI build and
-// resources/, so both engines draw the same bytes.
+// resources/, so both engines draw the same bytes. Its page meets a host that answers no request
+// and sends no event (the page reads its services' events as it starts, and without any host at
+// all it would stop there); so it draws the main view, as nubo does, without tasks.
+const NO_HOST = `<script>window.__nuboHost = { invoke: () => Promise.reject(new Error("no host")), listen: () => () => undefined };</script>`;
 let server: http.Server;
 let pageUrl = "";
 beforeAll(async () => {
@@ -27,7 +30,8 @@ beforeAll(async () => {
     const file = roots.map((root) => path.join(root, name)).find((candidate) => existsSync(candidate));
     if (!file) return void response.writeHead(404).end();
     response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(response);
+    if (name === "/index.html") response.end(readFileSync(file, "utf8").replace("<head>", `<head>${NO_HOST}`));
+    else createReadStream(file).pipe(response);
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const address = server.address();
