@@ -127,12 +127,16 @@ describe("a newer version on the release server", () => {
     const folders = newUserFolders();
     const server = await releaseServer(folders.root, { padding: 2 << 20 });
     server.pace = { pieceBytes: 32 << 10, pauseMs: 60 };
+    // The download's end waits until the card is closed, however slowly the machine runs.
+    let finishDownload: () => void = () => undefined;
+    server.downloadGate = new Promise((resolve) => (finishDownload = resolve));
     const app = await launchApp({ folders, env: server.appEnvironment });
 
     await waitForCard(app, "ダウンロード中...");
     await (await button(app.driver, "カードを閉じる")).click();
     await waitFor("the card to go", async () => ((await card(app)).length === 0 ? true : undefined));
     expect(server.sent).toBe(0);
+    finishDownload();
     await waitFor("the download to be sent", () => (server.sent === 1 ? true : undefined));
     await app.driver.sleep(1500); // the signature check of the received file
     expect(await card(app)).toHaveLength(0);

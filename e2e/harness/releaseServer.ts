@@ -48,6 +48,8 @@ export interface ReleaseServer {
   manifestGate: Promise<void> | null;
   /** Bytes sent per piece of the download, and the pause between pieces. */
   pace: { pieceBytes: number; pauseMs: number };
+  /** While set, the download's last piece is sent only once this settles. */
+  downloadGate: Promise<void> | null;
   /** Which release the manifest announces. */
   release: Release;
   /** Serve the working release with one byte changed after signing, or as signed. */
@@ -110,6 +112,7 @@ export async function startReleaseServer(
     manifestGate: null as Promise<void> | null,
     release: "good" as Release,
     pace: { pieceBytes: 1 << 20, pauseMs: 0 },
+    downloadGate: null,
     tampered: false,
     manifestRequests: 0,
     downloads: 0,
@@ -129,7 +132,7 @@ export async function startReleaseServer(
       state.downloads++;
       const body = release === "good" && state.tampered ? tamperedZip : zips[release as Release];
       response.writeHead(200, { "content-type": "application/zip", "content-length": String(body.length) });
-      sendPaced(response, body, state.pace, () => {
+      sendPaced(response, body, state, () => {
         state.sent++;
       });
       return;
@@ -167,15 +170,22 @@ export async function startReleaseServer(
 }
 
 // The body in pieces with a pause between them; the last piece ends the response, since a
-// client that has every announced byte may close the connection at once.
-function sendPaced(response: ServerResponse, body: Buffer, pace: { pieceBytes: number; pauseMs: number }, done: () => void): void {
+// client that has every announced byte may close the connection at once, and waits for the gate.
+function sendPaced(
+  response: ServerResponse,
+  body: Buffer,
+  { pace, downloadGate }: Pick<ReleaseServer, "pace" | "downloadGate">,
+  done: () => void,
+): void {
   let offset = 0;
   const next = () => {
     if (response.destroyed) return;
     const piece = body.subarray(offset, offset + pace.pieceBytes);
     offset += piece.length;
     if (offset >= body.length) {
-      response.end(piece, done);
+      void (downloadGate ?? Promise.resolve()).then(() => {
+        if (!response.destroyed) response.end(piece, done);
+      });
       return;
     }
     response.write(piece);
