@@ -63,6 +63,13 @@ std::optional<SyncFailure> checkFolder(const fs::path& folder) {
   return std::nullopt;
 }
 
+// Both secrets of a place; a folder has no password, and forgetting one that is not there is fine.
+std::expected<void, secrets::SecretError> forgetSecrets(const SyncSettings& settings) {
+  if (auto forgot = secrets::forgetSecret(SecretKind::Passphrase, settings.secretAccount()); !forgot) return forgot;
+  if (settings.kind == PlaceKind::WebDav) return secrets::forgetSecret(SecretKind::WebDavPassword, settings.secretAccount());
+  return {};
+}
+
 }  // namespace
 
 SyncService::SyncService(SyncServiceOptions options) : options_(std::move(options)) {
@@ -297,20 +304,32 @@ Reply SyncService::connect(const Json& args) {
   auto account = connectAccount(**store, *passphrase, WhenNoAccount::Create, options_.forNewAccount);
   if (!account) return refusal(failureOf(account.error()));
 
+  std::optional<SyncSettings> previous;
+  {
+    std::lock_guard lock(stateMutex_);
+    previous = settings_;
+  }
+  // Secrets under the name the current place uses are replaced, not added: taking them away
+  // again when this connect fails would break the connection that is working now.
   const std::string secretAccount = settings.secretAccount();
+  const bool sameSecrets = previous && previous->secretAccount() == secretAccount;
+  const auto undoSecrets = [&] {
+    if (!sameSecrets) (void)forgetSecrets(settings);
+  };
   auto savedPassphrase = secrets::saveSecret(SecretKind::Passphrase, secretAccount, std::string(*passphrase));
   if (!savedPassphrase) return refusal(secretStoreFailure(savedPassphrase.error()));
   if (*kind == PlaceKind::WebDav) {
     if (auto saved = secrets::saveSecret(SecretKind::WebDavPassword, secretAccount, serverPassword); !saved) {
-      (void)secrets::forgetSecret(SecretKind::Passphrase, secretAccount);
+      undoSecrets();
       return refusal(secretStoreFailure(saved.error()));
     }
   }
   if (auto saved = saveSettings(options_.settingsFile, settings); !saved) {
-    (void)secrets::forgetSecret(SecretKind::Passphrase, secretAccount);
-    (void)secrets::forgetSecret(SecretKind::WebDavPassword, secretAccount);
+    undoSecrets();
     return refusal({"folderNotWritable", saved.error()});
   }
+  // Only now is the old place let go: its secrets would otherwise stay in the keyring for good.
+  if (previous && !sameSecrets) (void)forgetSecrets(*previous);
   session_ = std::make_unique<Session>(Session{settings, serverPassword, std::string(*passphrase), std::move(*store), std::move(*account)});
   {
     std::lock_guard lock(stateMutex_);
@@ -336,11 +355,7 @@ Reply SyncService::disconnect() {
     settings = settings_;
   }
   if (settings) {
-    auto forgotPassphrase = secrets::forgetSecret(SecretKind::Passphrase, settings->secretAccount());
-    auto forgotPassword = settings->kind == PlaceKind::WebDav ? secrets::forgetSecret(SecretKind::WebDavPassword, settings->secretAccount())
-                                                              : std::expected<void, secrets::SecretError>{};
-    if (!forgotPassphrase) return refusal(secretStoreFailure(forgotPassphrase.error()));
-    if (!forgotPassword) return refusal(secretStoreFailure(forgotPassword.error()));
+    if (auto forgot = forgetSecrets(*settings); !forgot) return refusal(secretStoreFailure(forgot.error()));
   }
   if (auto forgot = forgetSettings(options_.settingsFile); !forgot) return refusal({"folderNotWritable", forgot.error()});
   session_.reset();

@@ -281,6 +281,39 @@ TEST_F(SyncServiceTest, DisconnectForgetsThePlaceAndSecretsAndKeepsEveryRow) {
   EXPECT_EQ((*device.service().status())["error"], nullptr);
 }
 
+TEST_F(SyncServiceTest, ConnectingElsewhereForgetsTheOldPlacesSecretsOnlyOnceTheNewPlaceIsSaved) {
+  using secrets::SecretKind;
+  const auto secret = [](SecretKind kind, const std::string& account) { return secrets::loadSecret(kind, account).value_or("?"); };
+  testing::RcloneWebDav server;
+  const auto place = server.settings();
+  const std::string serverAccount = place.user + "@" + place.url;
+  const fs::path other = temp_.path() / "other";
+  fs::create_directories(other);
+  Device owner(temp_.path(), "owner");
+  ASSERT_TRUE(owner.service().connect(folderPlace(other, "夜の紅茶")));
+  Device device(temp_.path(), "device", 1h, place.trustedCaFile);
+  ASSERT_TRUE(device.service().connect(
+      Json{{"kind", "webdav"}, {"location", place.url}, {"user", place.user}, {"password", place.password}, {"passphrase", "朝のコーヒー"}}));
+
+  // Refused: the server's connection and its secrets stay as they were.
+  EXPECT_EQ(reasonOf(device.service().connect(folderPlace(other, "朝のコーヒー"))), "wrongPassphrase");
+  EXPECT_EQ(secret(SecretKind::Passphrase, serverAccount), "朝のコーヒー");
+  EXPECT_EQ(secret(SecretKind::WebDavPassword, serverAccount), place.password);
+  EXPECT_EQ((*device.service().syncNow())["state"], "idle");
+
+  // Moved to the folder: the server's password and passphrase leave the keyring.
+  ASSERT_TRUE(device.service().connect(folderPlace(other, "夜の紅茶")));
+  EXPECT_EQ(secret(SecretKind::Passphrase, serverAccount), std::nullopt);
+  EXPECT_EQ(secret(SecretKind::WebDavPassword, serverAccount), std::nullopt);
+  EXPECT_EQ(secret(SecretKind::Passphrase, other.string()), "夜の紅茶");
+
+  // The same place again keeps its secret: it is the one in use.
+  ASSERT_TRUE(device.service().connect(folderPlace(other, "夜の紅茶")));
+  EXPECT_EQ(secret(SecretKind::Passphrase, other.string()), "夜の紅茶");
+  device.restart();
+  EXPECT_EQ((*device.service().syncNow())["state"], "idle");
+}
+
 TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWritesByItself) {
   Device home(temp_.path(), "home", /*quiet=*/200ms);
   Device work(temp_.path(), "work");
