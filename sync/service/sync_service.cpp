@@ -8,6 +8,7 @@
 #include "sync/remote/folder_store.h"
 #include "sync/remote/webdav_store.h"
 #include "sync/run/account_access.h"
+#include "sync/run/news_check.h"
 #include "sync/run/sync_pass.h"
 #include "sync/secrets/secret_store.h"
 #include "sync/service/conflict_review.h"
@@ -30,6 +31,8 @@ struct SyncService::Session {
   std::string passphrase;
   std::unique_ptr<remote::RemoteStore> store;
   std::optional<crypto::UnlockedAccount> account;  // nullopt until the passphrase is proven
+  NewsCheck news;
+  std::string deviceId;  // this device's, once a pass has opened the change store
 };
 
 namespace {
@@ -123,6 +126,7 @@ std::int64_t SyncService::lastCapturedWrite() {
 void SyncService::backgroundLoop() {
   using Clock = std::chrono::steady_clock;
   auto nextPeriodic = Clock::now() + options_.period;
+  auto nextLook = Clock::now() + options_.lookEvery;
   std::int64_t seenWrite = 0;
   for (;;) {
     bool due = false;
@@ -147,13 +151,20 @@ void SyncService::backgroundLoop() {
     if (write != 0 && write == seenWrite) due = true;
     seenWrite = write;
     if (Clock::now() >= nextPeriodic) due = true;
-    if (!due) continue;
+    const bool look = !due && Clock::now() >= nextLook;
+    if (!due && !look) continue;
     {
       std::lock_guard pass(passMutex_);
-      runPass();
+      if (look) {
+        due = othersHaveNews();
+        nextLook = Clock::now() + options_.lookEvery;
+      }
+      if (due) runPass();
     }
+    if (!due) continue;
     seenWrite = 0;
     nextPeriodic = Clock::now() + options_.period;
+    nextLook = Clock::now() + options_.lookEvery;
   }
 }
 
@@ -191,6 +202,17 @@ std::optional<SyncFailure> SyncService::unlock() {
   return std::nullopt;
 }
 
+// A look that fails says nothing: the next full pass meets the same trouble and reports it.
+bool SyncService::othersHaveNews() {
+  // A session not unlocked yet is the next pass's to unlock, with the errors that may bring.
+  if (!session_ || !session_->account || session_->deviceId.empty()) return false;
+  auto connection = db::open(options_.databaseFile.string());
+  if (!connection) return false;
+  auto applied = readAppliedUpTo(connection->get());
+  if (!applied) return false;
+  return session_->news.anyNews(*session_->store, session_->deviceId, *applied).value_or(false);
+}
+
 std::optional<SyncFailure> SyncService::runPass() {
   {
     std::lock_guard lock(stateMutex_);
@@ -212,6 +234,7 @@ std::optional<SyncFailure> SyncService::runPass() {
     setState(State::Error, failure);
     return failure;
   }
+  session_->deviceId = (*changes)->deviceId();
   auto report = runSyncPass(*session_->store, **changes, *session_->account);
   changes->reset();
   if (!applied.empty()) {
@@ -330,7 +353,7 @@ Reply SyncService::connect(const Json& args) {
   }
   // Only now is the old place let go: its secrets would otherwise stay in the keyring for good.
   if (previous && !sameSecrets) (void)forgetSecrets(*previous);
-  session_ = std::make_unique<Session>(Session{settings, serverPassword, std::string(*passphrase), std::move(*store), std::move(*account)});
+  session_ = std::make_unique<Session>(Session{settings, serverPassword, std::string(*passphrase), std::move(*store), std::move(*account), {}, {}});
   {
     std::lock_guard lock(stateMutex_);
     settings_ = settings;

@@ -34,8 +34,9 @@ struct Event {
 
 class Device {
  public:
-  Device(const fs::path& folder, const std::string& name, std::chrono::milliseconds quiet = 1h, std::string caFile = {})
-      : file_(folder / (name + ".db")), settings_(folder / (name + "-config") / "sync.json") {
+  Device(const fs::path& folder, const std::string& name, std::chrono::milliseconds quiet = 1h, std::string caFile = {},
+         std::chrono::milliseconds look = 1h)
+      : file_(folder / (name + ".db")), settings_(folder / (name + "-config") / "sync.json"), look_(look) {
     testing::createDatabase(file_);
     auto writer = db::open(file_.string());
     EXPECT_TRUE(writer);
@@ -92,6 +93,7 @@ class Device {
         },
         .quietAfterWrite = quiet_,
         .period = 1h,
+        .lookEvery = look_,
         // A light derivation: the real cost is the transport's own benchmark's business.
         .forNewAccount = {.costN = 1u << 14, .blockSizeR = 8, .parallelP = 1},
         .userAgent = "nubo-test",
@@ -103,6 +105,7 @@ class Device {
   fs::path settings_;
   std::string caFile_;
   std::chrono::milliseconds quiet_{};
+  std::chrono::milliseconds look_;
   db::Connection writer_;
   std::mutex mutex_;
   std::vector<Event> events_;
@@ -330,6 +333,28 @@ TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWrites
   }
   EXPECT_TRUE(arrived);
   EXPECT_EQ((*home.service().status())["error"], nullptr);
+}
+
+TEST_F(SyncServiceTest, AnotherDevicesNewFileIsFetchedByALookBetweenPassesWithoutSyncNow) {
+  Device home(temp_.path(), "home", /*quiet=*/100ms);
+  Device work(temp_.path(), "work", /*quiet=*/100ms, {}, /*look=*/300ms);
+  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(work.service().connect(folderPlace(shared())));
+  const auto arrives = [&](const std::vector<std::string>& titles) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (work.rows("SELECT title FROM tasks ORDER BY title") == titles) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  // From a device whose files work has never taken (only a pass has seen its folder), then again.
+  ASSERT_TRUE(home.service().syncNow());
+  ASSERT_TRUE(work.service().syncNow());
+  home.addTask("t1", "電話");
+  EXPECT_TRUE(arrives({"電話"}));
+  home.addTask("t2", "手紙", "a1");
+  EXPECT_TRUE(arrives({"手紙", "電話"}));
+  EXPECT_EQ((*work.service().status())["error"], nullptr);
 }
 
 TEST_F(SyncServiceTest, AMissingPassphraseAtStartIsASecretStoreError) {
