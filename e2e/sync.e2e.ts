@@ -5,14 +5,15 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
 import { invokeInPage, select } from "./harness/hostCalls";
-import { freePort, start, stop, waitFor } from "./harness/processes";
-import { makeCertificates } from "./harness/releaseServer";
+import { waitFor } from "./harness/processes";
 import { useSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
+import { startWebDavServer, type WebDavServer } from "./harness/webDavServer";
 
 // Three real programs with folders of their own sync through a shared folder and through
 // `rclone serve webdav` over HTTPS, driven through the bridge the settings use. Their secrets go
-// to a real gnome-keyring-daemon on the run's session bus.
+// to a real gnome-keyring-daemon on the run's session bus. The first starts the sync there; the
+// others join it.
 
 afterEach(quitLaunchedApps);
 
@@ -37,13 +38,15 @@ async function execute(app: RunningApp, query: string): Promise<void> {
 const rows = (app: RunningApp) => select(app.driver, "SELECT id, parent_id, position, title, today FROM tasks ORDER BY id");
 const hasTask = async (app: RunningApp, id: string) => (await select(app.driver, "SELECT 1 FROM tasks WHERE id = ?", [id])).length > 0;
 
-async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
+// A new device that starts the sync there or joins it, or one that ran before (its folders).
+async function startDevice(place: Place, how: "create" | "join" | RunningApp["folders"]): Promise<RunningApp> {
+  const folders = typeof how === "string" ? undefined : how;
   const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
   await waitForTaskList(app);
   if (!folders) {
     // Every new list starts with the same sample tasks; here each device starts empty.
     await execute(app, "DELETE FROM tasks");
-    const status = await call(app, "connect", place.args);
+    const status = await call(app, "connect", { ...place.args, ...(how === "create" ? { create: true } : {}) });
     expect(status.connected).toBe(true);
   }
   return app;
@@ -70,7 +73,11 @@ async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise
 }
 
 async function exercise(name: string, place: Place): Promise<void> {
-  const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
+  const apps: [RunningApp, RunningApp, RunningApp] = [
+    await startDevice(place, "create"),
+    await startDevice(place, "join"),
+    await startDevice(place, "join"),
+  ];
 
   // An edit on one appears on the others: the writer's pass comes by itself once its writes
   // have been quiet for a moment; the others ask.
@@ -118,30 +125,12 @@ describe("sync between three instances", () => {
   });
 
   it("through rclone's WebDAV server over HTTPS", { timeout: 300_000 }, async () => {
-    const tls = path.join(scratch, "tls");
-    const served = path.join(scratch, "served");
-    mkdirSync(tls, { recursive: true });
-    mkdirSync(served, { recursive: true });
-    const { caFile } = makeCertificates(tls);
-    const port = await freePort();
-    const server = start("rclone", ["serve", "webdav", served, "--addr", `127.0.0.1:${String(port)}`, "--cert", path.join(tls, "server.pem"),
-      "--key", path.join(tls, "server.key"), "--user", "planner", "--pass", "correct horse", "--config", "/dev/null"]);
+    let server: WebDavServer | undefined;
     try {
-      await waitFor("rclone", async () => {
-        try {
-          // Plain HTTP to its TLS port gets an answer (400) once it listens.
-          await fetch(`http://127.0.0.1:${String(port)}/`);
-          return true;
-        } catch (error) {
-          return String((error as { cause?: unknown }).cause).includes("ECONNREFUSED") ? undefined : true;
-        }
-      });
-      await exercise("webdav", {
-        args: { kind: "webdav", location: `https://127.0.0.1:${String(port)}/`, user: "planner", password: "correct horse", passphrase: "朝のコーヒー" },
-        env: { NUBO_TEST_UPDATE_CA_FILE: caFile },
-      });
+      server = await startWebDavServer(scratch);
+      await exercise("webdav", { args: { ...server.place, passphrase: "朝のコーヒー" }, env: server.env });
     } finally {
-      await stop(server);
+      await server?.stop();
     }
   });
 });

@@ -304,6 +304,8 @@ Reply SyncService::connect(const Json& args) {
   if (!user) return std::unexpected(user.error());
   auto password = bridge::optionalString(args, "password");
   if (!password) return std::unexpected(password.error());
+  auto create = bridge::optionalBool(args, "create");
+  if (!create) return std::unexpected(create.error());
 
   const auto kind = kindFromName(*kindText);
   if (!kind) return invalid("The sync place must be \"webdav\" or \"folder\".");
@@ -323,8 +325,11 @@ Reply SyncService::connect(const Json& args) {
   std::lock_guard pass(passMutex_);
   auto store = openPlace(settings, serverPassword, options_);
   if (!store) return refusal(store.error());
-  // Proven before anything is kept: a wrong passphrase or password leaves no trace here.
-  auto account = connectAccount(**store, *passphrase, WhenNoAccount::Create, options_.forNewAccount);
+  // Proven before anything is kept: a wrong passphrase or password leaves no trace here. A new
+  // account is made only when asked for: an empty place is more often a mistyped address or the
+  // wrong folder than the start of a new sync, and joining it would split the devices.
+  const auto whenNone = create->value_or(false) ? WhenNoAccount::Create : WhenNoAccount::Refuse;
+  auto account = connectAccount(**store, *passphrase, whenNone, options_.forNewAccount);
   if (!account) return refusal(failureOf(account.error()));
 
   std::optional<SyncSettings> previous;

@@ -116,6 +116,12 @@ Json folderPlace(const fs::path& folder, const std::string& passphrase = "朝の
   return Json{{"kind", "folder"}, {"location", folder.string()}, {"passphrase", passphrase}};
 }
 
+// The first device starts the sync there; the others join it.
+Json creating(Json place) {
+  place["create"] = true;
+  return place;
+}
+
 std::string reasonOf(const bridge::Reply& reply) { return reply ? std::string("(answered)") : reply.error().reason; }
 
 class SyncServiceTest : public ::testing::Test {
@@ -144,7 +150,12 @@ TEST_F(SyncServiceTest, ConnectCreatesTheAccountAndOthersJoinOnlyWithItsPassphra
   Device second(temp_.path(), "second");
   Device stranger(temp_.path(), "stranger");
 
-  auto status = first.service().connect(folderPlace(shared()));
+  // An empty place is not taken for a new sync unless that is asked for; nothing is written there.
+  EXPECT_EQ(reasonOf(first.service().connect(folderPlace(shared()))), "noAccount");
+  EXPECT_FALSE(fs::exists(shared() / "nubo-sync"));
+  EXPECT_FALSE(fs::exists(first.settingsFile()));
+
+  auto status = first.service().connect(creating(folderPlace(shared())));
   ASSERT_TRUE(status) << status.error().text;
   EXPECT_EQ((*status)["connected"], true);
   EXPECT_EQ((*status)["kind"], "folder");
@@ -179,6 +190,8 @@ TEST_F(SyncServiceTest, RefusesPlacesItCannotUseWithTheirReasons) {
        bridge::FailureCode::invalidArgument},
       {"unknown kind", Json{{"kind", "ftp"}, {"location", "/tmp"}, {"passphrase", "p"}}, "", bridge::FailureCode::invalidArgument},
       {"empty passphrase", folderPlace(shared(), ""), "", bridge::FailureCode::invalidArgument},
+      {"create not a yes or no", Json{{"kind", "folder"}, {"location", shared().string()}, {"passphrase", "p"}, {"create", "yes"}}, "",
+       bridge::FailureCode::invalidArgument},
   };
   for (const Case& c : cases) {
     auto reply = device.service().connect(c.args);
@@ -194,7 +207,7 @@ TEST_F(SyncServiceTest, SyncNowBringsTwoDevicesToTheSameRowsAndTellsThePage) {
   Device work(temp_.path(), "work");
   home.addTask("t1", "買い物");
   home.addTask("t2", "散歩", "a1");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   ASSERT_TRUE(home.service().syncNow());
   auto status = work.service().syncNow();
@@ -225,7 +238,7 @@ TEST_F(SyncServiceTest, ALostTitleCanBeRestoredAndTheRestoreSyncs) {
   Device home(temp_.path(), "home");
   Device work(temp_.path(), "work");
   home.addTask("t1", "企画書");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   ASSERT_TRUE(home.service().syncNow());
   ASSERT_TRUE(work.service().syncNow());
@@ -270,7 +283,7 @@ TEST_F(SyncServiceTest, ALostTitleCanBeRestoredAndTheRestoreSyncs) {
 TEST_F(SyncServiceTest, DisconnectForgetsThePlaceAndSecretsAndKeepsEveryRow) {
   Device device(temp_.path(), "device");
   device.addTask("t1", "洗濯");
-  ASSERT_TRUE(device.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(device.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(device.service().syncNow());
 
   auto status = device.service().disconnect();
@@ -293,10 +306,10 @@ TEST_F(SyncServiceTest, ConnectingElsewhereForgetsTheOldPlacesSecretsOnlyOnceThe
   const fs::path other = temp_.path() / "other";
   fs::create_directories(other);
   Device owner(temp_.path(), "owner");
-  ASSERT_TRUE(owner.service().connect(folderPlace(other, "夜の紅茶")));
+  ASSERT_TRUE(owner.service().connect(creating(folderPlace(other, "夜の紅茶"))));
   Device device(temp_.path(), "device", 1h, place.trustedCaFile);
-  ASSERT_TRUE(device.service().connect(
-      Json{{"kind", "webdav"}, {"location", place.url}, {"user", place.user}, {"password", place.password}, {"passphrase", "朝のコーヒー"}}));
+  ASSERT_TRUE(device.service().connect(creating(
+      Json{{"kind", "webdav"}, {"location", place.url}, {"user", place.user}, {"password", place.password}, {"passphrase", "朝のコーヒー"}})));
 
   // Refused: the server's connection and its secrets stay as they were.
   EXPECT_EQ(reasonOf(device.service().connect(folderPlace(other, "朝のコーヒー"))), "wrongPassphrase");
@@ -320,7 +333,7 @@ TEST_F(SyncServiceTest, ConnectingElsewhereForgetsTheOldPlacesSecretsOnlyOnceThe
 TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWritesByItself) {
   Device home(temp_.path(), "home", /*quiet=*/200ms);
   Device work(temp_.path(), "work");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   home.restart();
   home.addTask("t1", "電話");
@@ -338,7 +351,7 @@ TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWrites
 TEST_F(SyncServiceTest, AnotherDevicesNewFileIsFetchedByALookBetweenPassesWithoutSyncNow) {
   Device home(temp_.path(), "home", /*quiet=*/100ms);
   Device work(temp_.path(), "work", /*quiet=*/100ms, {}, /*look=*/300ms);
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   const auto arrives = [&](const std::vector<std::string>& titles) {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -359,7 +372,7 @@ TEST_F(SyncServiceTest, AnotherDevicesNewFileIsFetchedByALookBetweenPassesWithou
 
 TEST_F(SyncServiceTest, AMissingPassphraseAtStartIsASecretStoreError) {
   Device device(temp_.path(), "device");
-  ASSERT_TRUE(device.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(device.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(secrets::forgetSecret(secrets::SecretKind::Passphrase, shared().string()));
   device.restart();
   auto status = device.service().syncNow();
@@ -382,7 +395,7 @@ TEST_F(SyncServiceTest, ThroughWebDavWithItsPasswordAndItsFailures) {
   EXPECT_FALSE(fs::exists(home.settingsFile()));
 
   home.addTask("t1", "会議");
-  ASSERT_TRUE(home.service().connect(connectArgs(place.password)));
+  ASSERT_TRUE(home.service().connect(creating(connectArgs(place.password))));
   ASSERT_TRUE(work.service().connect(connectArgs(place.password)));
   EXPECT_EQ(nubo::testing::readFile(home.settingsFile()).find(place.password), std::string::npos);
   ASSERT_TRUE(home.service().syncNow());
