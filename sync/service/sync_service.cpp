@@ -327,7 +327,7 @@ Reply SyncService::connect(const Json& args) {
   if (!store) return refusal(store.error());
   // Proven before anything is kept: a wrong passphrase or password leaves no trace here. A new
   // account is made only when asked for: an empty place is more often a mistyped address or the
-  // wrong folder than the start of a new sync, and joining it would split the devices.
+  // wrong folder than the start of a new sync, and starting one there would split the devices.
   const auto whenNone = create->value_or(false) ? WhenNoAccount::Create : WhenNoAccount::Refuse;
   auto account = connectAccount(**store, *passphrase, whenNone, options_.forNewAccount);
   if (!account) return refusal(failureOf(account.error()));
