@@ -6,7 +6,11 @@ import { button } from "./look";
 export function NewSyncQuestion({ sync }: { sync: SyncStore }) {
   return (
     <div className="flex flex-wrap items-center gap-2" role="alertdialog" aria-label="新しい同期の確認">
-      <span className="w-full">ここにはまだ同期がありません。新しく始めますか？</span>
+      <span className="w-full">
+        ここにはまだ同期がありません。
+        <br />
+        新しく始めますか？
+      </span>
       <button type="button" className={button} autoFocus onClick={() => void sync.answerNewSync(true)}>
         新しく始める
       </button>
