@@ -125,7 +125,7 @@ describe("the sync section in the settings", () => {
       await address.sendKeys(location, Key.TAB, user, Key.TAB, password, Key.TAB, "合言葉", Key.TAB, "合言葉", Key.ENTER);
 
       const question = await waitFor("the question", async () => (await section.findElements(By.css("[role=alertdialog]")))[0]);
-      expect(await question.getText()).toContain("ここにはまだ同期がありません。新しく始めますか？");
+      expect(await question.getText()).toContain("ここにはまだ同期がありません。\n新しく始めますか？");
       expect(await inPage(app.driver, () => document.activeElement?.textContent ?? "")).toBe("新しく始める");
       expect((await sync(app, "status")).connected).toBe(false);
       await app.driver.executeScript("arguments[0].scrollIntoView({block: 'center'})", question);
@@ -147,10 +147,14 @@ describe("the sync section in the settings", () => {
     const shared = path.join(scratch, "conflicts");
     mkdirSync(shared, { recursive: true });
     const [home, work] = [await launchApp(), await launchApp()];
-    for (const app of [home, work]) await waitForTaskList(app);
+    for (const app of [home, work]) {
+      await waitForTaskList(app);
+      // Every new list starts with the same sample tasks, made at different moments.
+      await execute(app, "DELETE FROM tasks");
+    }
     await sync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
     await sync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
-    await execute(home, "INSERT INTO tasks (id, parent_id, position, title) VALUES ('plan', NULL, 'a0', '企画書')");
+    await execute(home, "INSERT INTO tasks (id, parent_id, position, title) VALUES ('plan', NULL, 'a0', '企画書'), ('milk', NULL, 'a1', '買い物')");
     await sync(home, "syncNow");
     await waitFor("the task on the other device", async () => {
       await sync(work, "syncNow");
@@ -159,15 +163,22 @@ describe("the sync section in the settings", () => {
 
     // Both change the title before either hears of the other's change.
     await execute(home, "UPDATE tasks SET title = '企画書（家で直した）' WHERE id = 'plan'");
+    await execute(home, "UPDATE tasks SET title = '牛乳を買う' WHERE id = 'milk'");
     await new Promise((resolve) => setTimeout(resolve, 20));
     await execute(work, "UPDATE tasks SET title = '企画書（職場で直した）' WHERE id = 'plan'");
+    await execute(work, "UPDATE tasks SET title = '卵を買う' WHERE id = 'milk'");
     for (const app of [home, work, home]) await sync(app, "syncNow");
-    expect((await sync(home, "status")).conflicts).toBeGreaterThan(0);
+    expect((await sync(home, "status")).conflicts).toBe(2);
 
     await (await button(home.driver, "設定")).click();
-    const list = await waitFor("the conflict list", async () => (await home.driver.findElements(By.css("[data-conflict]")))[0]);
-    expect(await list.getText()).toContain("企画書（家で直した）");
-    await home.driver.executeScript("arguments[0].scrollIntoView({block: 'center'})", list);
+    const entries = await waitFor("the conflict list", async () => {
+      const found = await home.driver.findElements(By.css("[data-conflict]"));
+      return found.length === 2 ? found : undefined;
+    });
+    const texts = (await Promise.all(entries.map((entry) => entry.getText()))).join("\n");
+    expect(texts).toContain("企画書（家で直した）");
+    expect(texts).toContain("牛乳を買う");
+    await home.driver.executeScript("arguments[0].scrollIntoView({block: 'center'})", entries[0]);
     await waitForFrame(home.driver);
     for (const theme of ["light", "dark"] as const) {
       await setLook(home.driver, theme);
