@@ -22,6 +22,8 @@ const scratch = useSecretService("nubo-sync-e2e-");
 interface Place {
   args: Record<string, string>;
   env: Record<string, string>;
+  /** Requests the server has answered so far; a folder has no server. */
+  requests?: () => number;
 }
 
 async function call(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
@@ -60,10 +62,15 @@ async function waitForTask(app: RunningApp, id: string, since: number): Promise<
   }, 60_000);
 }
 
+// Waits, asking nothing, until the task is there; answers the milliseconds since `since`.
+async function arrivalOf(app: RunningApp, id: string, since: number): Promise<number> {
+  return waitFor(`task ${id} without sync now`, async () => ((await hasTask(app, id)) ? Date.now() - since : undefined), 90_000);
+}
+
 function figures(name: string, times: number[]): void {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (share: number) => sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)] ?? Number.NaN;
-  console.log(`[figure] ${name}: edit to row on another instance, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
+  console.log(`[figure] ${name}: edit to row on another instance, no sync now, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
 }
 
 async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise<void> {
@@ -79,17 +86,25 @@ async function exercise(name: string, place: Place): Promise<void> {
     await startDevice(place, "join"),
   ];
 
-  // An edit on one appears on the others: the writer's pass comes by itself once its writes
-  // have been quiet for a moment; the others ask.
+  // An edit on one appears on the others by itself: the writer's pass comes once its writes
+  // have been quiet for a moment, and the others' look at the place between passes finds it.
   const times: number[] = [];
   for (let round = 0; round < 9; round++) {
     const writer = apps[round % 3] ?? apps[0];
     const id = `${name}-edit-${String(round)}`;
     const since = Date.now();
     await execute(writer, `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${id}', NULL, 'a${String(round)}', '編集 ${String(round)}')`);
-    for (const reader of apps.filter((app) => app !== writer)) times.push(await waitForTask(reader, id, since));
+    times.push(...(await Promise.all(apps.filter((app) => app !== writer).map((reader) => arrivalOf(reader, id, since)))));
   }
   figures(name, times);
+  if (place.requests) {
+    // Three devices that have nothing to send (the last edit's passes over): what the server
+    // sees of each in a minute, the minute's full pass included.
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    const before = place.requests();
+    await new Promise((resolve) => setTimeout(resolve, 60_000));
+    console.log(`[figure] ${name}: requests an idle device sends, ${((place.requests() - before) / 3).toFixed(1)} per minute`);
+  }
 
   // One instance closed while the others edit, then back.
   const away = apps[2];
@@ -118,17 +133,17 @@ async function exercise(name: string, place: Place): Promise<void> {
 }
 
 describe("sync between three instances", () => {
-  it("through a shared folder", { timeout: 300_000 }, async () => {
+  it("through a shared folder", { timeout: 420_000 }, async () => {
     const shared = path.join(scratch, "shared");
     mkdirSync(shared, { recursive: true });
     await exercise("folder", { args: { kind: "folder", location: shared, passphrase: "朝のコーヒー" }, env: {} });
   });
 
-  it("through rclone's WebDAV server over HTTPS", { timeout: 300_000 }, async () => {
+  it("through rclone's WebDAV server over HTTPS", { timeout: 480_000 }, async () => {
     let server: WebDavServer | undefined;
     try {
       server = await startWebDavServer(scratch);
-      await exercise("webdav", { args: { ...server.place, passphrase: "朝のコーヒー" }, env: server.env });
+      await exercise("webdav", { args: { ...server.place, passphrase: "朝のコーヒー" }, env: server.env, requests: server.requests });
     } finally {
       await server?.stop();
     }
