@@ -142,6 +142,19 @@ describe("the sync section's form", () => {
     expect(screen.getByText("まだ同期していません")).toBeDefined();
   });
 
+  it("takes the question away once the form changes: it was about the place as sent", async () => {
+    const { fake } = await setUp();
+    type("サーバーのアドレス", "https://dav.example/nubbo");
+    type("パスフレーズ", "合言葉");
+    type("パスフレーズ（確認）", "合言葉");
+    fake.failNext("noAccount");
+    await submit();
+    expect(screen.getByRole("alertdialog", { name: "新しい同期の確認" })).toBeDefined();
+    type("サーバーのアドレス", "https://dav.example/nubo");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(fake.connects.map((request) => request.create)).toEqual([undefined]);
+  });
+
   it("falls back to a general sentence for a cause it does not know, never the host's own words", async () => {
     const { fake } = await setUp();
     type("サーバーのアドレス", "https://dav.example");
