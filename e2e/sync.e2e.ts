@@ -5,14 +5,15 @@ import { afterEach, describe, expect, it } from "vitest";
 
 import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
 import { invokeInPage, select } from "./harness/hostCalls";
-import { freePort, start, stop, waitFor } from "./harness/processes";
-import { makeCertificates } from "./harness/releaseServer";
+import { waitFor } from "./harness/processes";
 import { useSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
+import { startWebDavServer, type WebDavServer } from "./harness/webDavServer";
 
 // Three real programs with folders of their own sync through a shared folder and through
 // `rclone serve webdav` over HTTPS, driven through the bridge the settings use. Their secrets go
-// to a real gnome-keyring-daemon on the run's session bus.
+// to a real gnome-keyring-daemon on the run's session bus. The first starts the sync there; the
+// others join it.
 
 afterEach(quitLaunchedApps);
 
@@ -21,6 +22,8 @@ const scratch = useSecretService("nubo-sync-e2e-");
 interface Place {
   args: Record<string, string>;
   env: Record<string, string>;
+  /** Requests the server has answered so far; a folder has no server. */
+  requests?: () => number;
 }
 
 async function call(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
@@ -37,13 +40,15 @@ async function execute(app: RunningApp, query: string): Promise<void> {
 const rows = (app: RunningApp) => select(app.driver, "SELECT id, parent_id, position, title, today FROM tasks ORDER BY id");
 const hasTask = async (app: RunningApp, id: string) => (await select(app.driver, "SELECT 1 FROM tasks WHERE id = ?", [id])).length > 0;
 
-async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
+// A new device that starts the sync there or joins it, or one that ran before (its folders).
+async function startDevice(place: Place, how: "create" | "join" | RunningApp["folders"]): Promise<RunningApp> {
+  const folders = typeof how === "string" ? undefined : how;
   const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
   await waitForTaskList(app);
   if (!folders) {
     // Every new list starts with the same sample tasks; here each device starts empty.
     await execute(app, "DELETE FROM tasks");
-    const status = await call(app, "connect", place.args);
+    const status = await call(app, "connect", { ...place.args, ...(how === "create" ? { create: true } : {}) });
     expect(status.connected).toBe(true);
   }
   return app;
@@ -57,10 +62,15 @@ async function waitForTask(app: RunningApp, id: string, since: number): Promise<
   }, 60_000);
 }
 
+// Waits, asking nothing, until the task is there; answers the milliseconds since `since`.
+async function arrivalOf(app: RunningApp, id: string, since: number): Promise<number> {
+  return waitFor(`task ${id} without sync now`, async () => ((await hasTask(app, id)) ? Date.now() - since : undefined), 90_000);
+}
+
 function figures(name: string, times: number[]): void {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (share: number) => sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)] ?? Number.NaN;
-  console.log(`[figure] ${name}: edit to row on another instance, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
+  console.log(`[figure] ${name}: edit to row on another instance, no sync now, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
 }
 
 async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise<void> {
@@ -70,19 +80,31 @@ async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise
 }
 
 async function exercise(name: string, place: Place): Promise<void> {
-  const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
+  const apps: [RunningApp, RunningApp, RunningApp] = [
+    await startDevice(place, "create"),
+    await startDevice(place, "join"),
+    await startDevice(place, "join"),
+  ];
 
-  // An edit on one appears on the others: the writer's pass comes by itself once its writes
-  // have been quiet for a moment; the others ask.
+  // An edit on one appears on the others by itself: the writer's pass comes once its writes
+  // have been quiet for a moment, and the others' look at the place between passes finds it.
   const times: number[] = [];
   for (let round = 0; round < 9; round++) {
     const writer = apps[round % 3] ?? apps[0];
     const id = `${name}-edit-${String(round)}`;
     const since = Date.now();
     await execute(writer, `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${id}', NULL, 'a${String(round)}', '編集 ${String(round)}')`);
-    for (const reader of apps.filter((app) => app !== writer)) times.push(await waitForTask(reader, id, since));
+    times.push(...(await Promise.all(apps.filter((app) => app !== writer).map((reader) => arrivalOf(reader, id, since)))));
   }
   figures(name, times);
+  if (place.requests) {
+    // Three devices that have nothing to send (the last edit's passes over): what the server
+    // sees of each in a minute, the minute's full pass included.
+    await new Promise((resolve) => setTimeout(resolve, 5_000));
+    const before = place.requests();
+    await new Promise((resolve) => setTimeout(resolve, 60_000));
+    console.log(`[figure] ${name}: requests an idle device sends, ${((place.requests() - before) / 3).toFixed(1)} per minute`);
+  }
 
   // One instance closed while the others edit, then back.
   const away = apps[2];
@@ -111,37 +133,19 @@ async function exercise(name: string, place: Place): Promise<void> {
 }
 
 describe("sync between three instances", () => {
-  it("through a shared folder", { timeout: 300_000 }, async () => {
+  it("through a shared folder", { timeout: 420_000 }, async () => {
     const shared = path.join(scratch, "shared");
     mkdirSync(shared, { recursive: true });
     await exercise("folder", { args: { kind: "folder", location: shared, passphrase: "朝のコーヒー" }, env: {} });
   });
 
-  it("through rclone's WebDAV server over HTTPS", { timeout: 300_000 }, async () => {
-    const tls = path.join(scratch, "tls");
-    const served = path.join(scratch, "served");
-    mkdirSync(tls, { recursive: true });
-    mkdirSync(served, { recursive: true });
-    const { caFile } = makeCertificates(tls);
-    const port = await freePort();
-    const server = start("rclone", ["serve", "webdav", served, "--addr", `127.0.0.1:${String(port)}`, "--cert", path.join(tls, "server.pem"),
-      "--key", path.join(tls, "server.key"), "--user", "planner", "--pass", "correct horse", "--config", "/dev/null"]);
+  it("through rclone's WebDAV server over HTTPS", { timeout: 480_000 }, async () => {
+    let server: WebDavServer | undefined;
     try {
-      await waitFor("rclone", async () => {
-        try {
-          // Plain HTTP to its TLS port gets an answer (400) once it listens.
-          await fetch(`http://127.0.0.1:${String(port)}/`);
-          return true;
-        } catch (error) {
-          return String((error as { cause?: unknown }).cause).includes("ECONNREFUSED") ? undefined : true;
-        }
-      });
-      await exercise("webdav", {
-        args: { kind: "webdav", location: `https://127.0.0.1:${String(port)}/`, user: "planner", password: "correct horse", passphrase: "朝のコーヒー" },
-        env: { NUBO_TEST_UPDATE_CA_FILE: caFile },
-      });
+      server = await startWebDavServer(scratch);
+      await exercise("webdav", { args: { ...server.place, passphrase: "朝のコーヒー" }, env: server.env, requests: server.requests });
     } finally {
-      await stop(server);
+      await server?.stop();
     }
   });
 });

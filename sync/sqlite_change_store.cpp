@@ -113,7 +113,11 @@ std::expected<void, StoreError> SqliteChangeStore::markPublished(std::uint64_t n
 }
 
 std::expected<std::map<std::string, std::uint64_t>, StoreError> SqliteChangeStore::appliedUpTo() {
-  auto q = db::Statement::prepare(connection_.get(), "SELECT device, number FROM sync_applied");
+  return readAppliedUpTo(connection_.get());
+}
+
+std::expected<std::map<std::string, std::uint64_t>, StoreError> readAppliedUpTo(sqlite3* connection) {
+  auto q = db::Statement::prepare(connection, "SELECT device, number FROM sync_applied");
   if (!q) return failed(q.error());
   std::map<std::string, std::uint64_t> applied;
   for (;;) {

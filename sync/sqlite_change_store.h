@@ -49,6 +49,10 @@ class SqliteChangeStore final : public ChangeStore {
   AppliedListener onApplied_;
 };
 
+// What appliedUpTo answers, read on any connection to the database: the service looks at it
+// between passes without opening a change store.
+std::expected<std::map<std::string, std::uint64_t>, StoreError> readAppliedUpTo(sqlite3* connection);
+
 // A new device id: 128 random bits as 32 lower-case hex digits.
 std::string randomDeviceId();
 

@@ -5,6 +5,7 @@ import { isBridgeError } from "../bridge/client";
 export const SYNC_ERROR_TEXTS: Readonly<Record<string, string>> = {
   unauthorised: "アカウントかパスワードが違います。",
   notFound: "サーバーのアドレスかフォルダーが見つかりません。",
+  noAccount: "ここにはまだ同期がありません。",
   unreachable: "サーバーにつながりません。ネットワークを確かめてください。",
   locked: "サーバーが使用中です。しばらくしてからもう一度お試しください。",
   serverFull: "サーバーの空き容量が足りません。",

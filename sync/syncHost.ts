@@ -36,6 +36,8 @@ export interface ConnectRequest {
   user?: string;
   password?: string;
   passphrase: string;
+  /** Start a new sync when the place holds none; without it the host refuses with "noAccount". */
+  create?: boolean;
 }
 
 /** The rows another device's changes touched, once they are in the database. */

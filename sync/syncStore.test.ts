@@ -61,6 +61,21 @@ describe("SyncStore", () => {
     expect(store.getState()).toMatchObject({ busy: null, failure: null, status: { connected: true, user: "mai" } });
   });
 
+  it("asks about a place with no sync yet only when the request did not already say to start one", async () => {
+    const { fake, store } = setUp();
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const request = { kind: "folder" as const, location: "/mnt/共有", passphrase: "秘密" };
+    fake.failNext("noAccount");
+    expect(await store.connect(request)).toBe(false);
+    expect(store.getState()).toMatchObject({ failure: null, newSyncAsked: request });
+
+    // A refusal of the new start itself is a failure like any other, not the question again.
+    fake.failNext("noAccount");
+    await store.answerNewSync(true);
+    expect(store.getState()).toMatchObject({ failure: { reason: "noAccount" }, newSyncAsked: null });
+    expect(fake.connects).toEqual([request, { ...request, create: true }]);
+  });
+
   it("re-reads the conflicts on screen when a pass changes their count, and restores one as a change of its rows", async () => {
     const { fake, store, onRowsChanged } = setUp({
       status: { connected: true, conflicts: 1 },

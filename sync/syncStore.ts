@@ -12,6 +12,8 @@ export interface SyncState {
   busy: SyncBusy;
   /** Why the last request of the section failed; the status carries the background's failures. */
   failure: SyncFailure | null;
+  /** A connect to a place that holds no sync yet, waiting for the user to say whether to start one there. */
+  newSyncAsked: ConnectRequest | null;
 }
 
 export interface SyncStore {
@@ -20,6 +22,8 @@ export interface SyncStore {
   /** Reads the status and follows the host's reports from then on. */
   init: () => Promise<void>;
   connect: (request: ConnectRequest) => Promise<boolean>;
+  /** The answer to newSyncAsked: start the new sync there, or leave the place alone. */
+  answerNewSync: (start: boolean) => Promise<void>;
   syncNow: () => Promise<void>;
   disconnect: () => Promise<void>;
   readConflicts: () => Promise<void>;
@@ -49,7 +53,13 @@ export interface SyncStoreOptions {
 }
 
 export function createSyncStore({ host, onRowsChanged }: SyncStoreOptions): SyncStore {
-  const store = createStore<SyncState>({ status: notConnected, conflicts: null, busy: null, failure: null });
+  const store = createStore<SyncState>({
+    status: notConnected,
+    conflicts: null,
+    busy: null,
+    failure: null,
+    newSyncAsked: null,
+  });
   let initialized = false;
 
   const setStatus = (status: SyncStatus) => {
@@ -71,6 +81,21 @@ export function createSyncStore({ host, onRowsChanged }: SyncStoreOptions): Sync
     } finally {
       store.setState({ busy: null });
     }
+  }
+
+  async function connect(connection: ConnectRequest) {
+    store.setState({ newSyncAsked: null });
+    const status = await request("connecting", () => host.connect(connection));
+    if (status !== undefined) {
+      setStatus(status);
+      return true;
+    }
+    // An empty place is more often a mistyped address or the wrong folder than a new start: the
+    // user is asked before a second, empty sync begins there.
+    if (store.getState().failure?.reason === "noAccount" && connection.create !== true) {
+      store.setState({ failure: null, newSyncAsked: connection });
+    }
+    return false;
   }
 
   async function readConflicts() {
@@ -97,11 +122,11 @@ export function createSyncStore({ host, onRowsChanged }: SyncStoreOptions): Sync
         console.error("Failed to read the sync status:", error);
       }
     },
-    async connect(connection) {
-      const status = await request("connecting", () => host.connect(connection));
-      if (status === undefined) return false;
-      setStatus(status);
-      return true;
+    connect,
+    async answerNewSync(start) {
+      const asked = store.getState().newSyncAsked;
+      store.setState({ newSyncAsked: null });
+      if (start && asked !== null) await connect({ ...asked, create: true });
     },
     async syncNow() {
       const status = await request("syncing", () => host.syncNow());

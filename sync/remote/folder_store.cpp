@@ -127,6 +127,18 @@ std::expected<Bytes, RemoteError> FolderStore::read(const std::string& path) {
   }
 }
 
+std::expected<std::optional<std::uint64_t>, RemoteError> FolderStore::fileSize(const std::string& path) {
+  auto where = resolve(path);
+  if (!where) return std::unexpected(where.error());
+  struct stat info{};
+  if (::stat(where->c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    return std::unexpected(fromErrno(errno, "cannot look at " + where->string()));
+  }
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::expected<void, RemoteError> FolderStore::makeFolder(const std::string& path) {
   auto where = resolve(path);
   if (!where) return std::unexpected(where.error());

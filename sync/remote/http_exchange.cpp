@@ -114,6 +114,8 @@ std::expected<HttpAnswer, RemoteError> HttpConnection::exchange(const WebDavSett
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  // A HEAD answer announces a body that never comes: curl must not wait for it.
+  if (request.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   if (request.body) {
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, onUpload);
@@ -133,6 +135,10 @@ std::expected<HttpAnswer, RemoteError> HttpConnection::exchange(const WebDavSett
   HttpAnswer answer;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
   answer.body = std::move(transfer.received);
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+    answer.contentLength = static_cast<std::uint64_t>(length);
+  }
   return answer;
 }
 

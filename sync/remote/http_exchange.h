@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ struct HttpRequest {
 struct HttpAnswer {
   long status = 0;
   Bytes body;
+  std::optional<std::uint64_t> contentLength;  // as the server announced it, when it did
 };
 
 // One connection to the server, kept open between requests so a sync pass pays for the TLS

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <expected>
 #include <string>
 #include <vector>
@@ -28,6 +30,9 @@ class RemoteStore {
   // The entries directly inside `folder`; NotFound when it does not exist.
   virtual std::expected<std::vector<RemoteEntry>, RemoteError> list(const std::string& folder) = 0;
   virtual std::expected<Bytes, RemoteError> read(const std::string& path) = 0;
+  // The size of the file at `path`, nullopt when none is there: one small request, for looking
+  // in between passes.
+  virtual std::expected<std::optional<std::uint64_t>, RemoteError> fileSize(const std::string& path) = 0;
   // Creates the folder; one already there is fine.
   virtual std::expected<void, RemoteError> makeFolder(const std::string& path) = 0;
   // Writes a new file whole or not at all: a reader sees either nothing or every byte under

@@ -84,6 +84,16 @@ std::expected<Bytes, RemoteError> WebDavStore::read(const std::string& path) {
   return std::move(answer->body);
 }
 
+std::expected<std::optional<std::uint64_t>, RemoteError> WebDavStore::fileSize(const std::string& path) {
+  auto url = urlOf(path);
+  if (!url) return std::unexpected(url.error());
+  auto answer = exchange({"HEAD", *url, {}, nullptr});
+  if (!answer) return std::unexpected(answer.error());
+  if (answer->status == 404) return std::nullopt;
+  if (answer->status != 200) return std::unexpected(statusError(answer->status, "looking at " + path));
+  return answer->contentLength.value_or(0);
+}
+
 std::expected<void, RemoteError> WebDavStore::makeFolder(const std::string& path) {
   auto url = urlOf(path);
   if (!url) return std::unexpected(url.error());

@@ -20,6 +20,7 @@ class WebDavStore final : public RemoteStore {
 
   std::expected<std::vector<RemoteEntry>, RemoteError> list(const std::string& folder) override;
   std::expected<Bytes, RemoteError> read(const std::string& path) override;
+  std::expected<std::optional<std::uint64_t>, RemoteError> fileSize(const std::string& path) override;
   std::expected<void, RemoteError> makeFolder(const std::string& path) override;
   std::expected<void, RemoteError> create(const std::string& path, const Bytes& bytes) override;
   std::expected<void, RemoteError> remove(const std::string& path) override;

@@ -40,7 +40,7 @@ SyncFailure failureOf(const SyncError& error) {
     case SyncErrorKind::Remote:
       return {error.remote ? remoteReason(*error.remote) : "serverFault", error.text};
     case SyncErrorKind::NoAccount:
-      return {"notFound", error.text};
+      return {"noAccount", error.text};
     case SyncErrorKind::WrongPassphrase:
       return {"wrongPassphrase", error.text};
     case SyncErrorKind::DamagedAccount:

@@ -8,6 +8,7 @@
 #include "sync/remote/folder_store.h"
 #include "sync/remote/webdav_store.h"
 #include "sync/run/account_access.h"
+#include "sync/run/news_check.h"
 #include "sync/run/sync_pass.h"
 #include "sync/secrets/secret_store.h"
 #include "sync/service/conflict_review.h"
@@ -30,6 +31,8 @@ struct SyncService::Session {
   std::string passphrase;
   std::unique_ptr<remote::RemoteStore> store;
   std::optional<crypto::UnlockedAccount> account;  // nullopt until the passphrase is proven
+  NewsCheck news;
+  std::string deviceId;  // this device's, once a pass has opened the change store
 };
 
 namespace {
@@ -61,6 +64,13 @@ std::optional<SyncFailure> checkFolder(const fs::path& folder) {
   if (::access(folder.c_str(), W_OK) != 0)
     return SyncFailure{"folderNotWritable", fmt::format("Files cannot be written in the folder {}.", folder.string())};
   return std::nullopt;
+}
+
+// Both secrets of a place; a folder has no password, and forgetting one that is not there is fine.
+std::expected<void, secrets::SecretError> forgetSecrets(const SyncSettings& settings) {
+  if (auto forgot = secrets::forgetSecret(SecretKind::Passphrase, settings.secretAccount()); !forgot) return forgot;
+  if (settings.kind == PlaceKind::WebDav) return secrets::forgetSecret(SecretKind::WebDavPassword, settings.secretAccount());
+  return {};
 }
 
 }  // namespace
@@ -116,6 +126,7 @@ std::int64_t SyncService::lastCapturedWrite() {
 void SyncService::backgroundLoop() {
   using Clock = std::chrono::steady_clock;
   auto nextPeriodic = Clock::now() + options_.period;
+  auto nextLook = Clock::now() + options_.lookEvery;
   std::int64_t seenWrite = 0;
   for (;;) {
     bool due = false;
@@ -140,13 +151,20 @@ void SyncService::backgroundLoop() {
     if (write != 0 && write == seenWrite) due = true;
     seenWrite = write;
     if (Clock::now() >= nextPeriodic) due = true;
-    if (!due) continue;
+    const bool look = !due && Clock::now() >= nextLook;
+    if (!due && !look) continue;
     {
       std::lock_guard pass(passMutex_);
-      runPass();
+      if (look) {
+        due = othersHaveNews();
+        nextLook = Clock::now() + options_.lookEvery;
+      }
+      if (due) runPass();
     }
+    if (!due) continue;
     seenWrite = 0;
     nextPeriodic = Clock::now() + options_.period;
+    nextLook = Clock::now() + options_.lookEvery;
   }
 }
 
@@ -184,6 +202,17 @@ std::optional<SyncFailure> SyncService::unlock() {
   return std::nullopt;
 }
 
+// A look that fails says nothing: the next full pass meets the same trouble and reports it.
+bool SyncService::othersHaveNews() {
+  // A session not unlocked yet is the next pass's to unlock, with the errors that may bring.
+  if (!session_ || !session_->account || session_->deviceId.empty()) return false;
+  auto connection = db::open(options_.databaseFile.string());
+  if (!connection) return false;
+  auto applied = readAppliedUpTo(connection->get());
+  if (!applied) return false;
+  return session_->news.anyNews(*session_->store, session_->deviceId, *applied).value_or(false);
+}
+
 std::optional<SyncFailure> SyncService::runPass() {
   {
     std::lock_guard lock(stateMutex_);
@@ -205,6 +234,7 @@ std::optional<SyncFailure> SyncService::runPass() {
     setState(State::Error, failure);
     return failure;
   }
+  session_->deviceId = (*changes)->deviceId();
   auto report = runSyncPass(*session_->store, **changes, *session_->account);
   changes->reset();
   if (!applied.empty()) {
@@ -274,6 +304,8 @@ Reply SyncService::connect(const Json& args) {
   if (!user) return std::unexpected(user.error());
   auto password = bridge::optionalString(args, "password");
   if (!password) return std::unexpected(password.error());
+  auto create = bridge::optionalBool(args, "create");
+  if (!create) return std::unexpected(create.error());
 
   const auto kind = kindFromName(*kindText);
   if (!kind) return invalid("The sync place must be \"webdav\" or \"folder\".");
@@ -293,25 +325,40 @@ Reply SyncService::connect(const Json& args) {
   std::lock_guard pass(passMutex_);
   auto store = openPlace(settings, serverPassword, options_);
   if (!store) return refusal(store.error());
-  // Proven before anything is kept: a wrong passphrase or password leaves no trace here.
-  auto account = connectAccount(**store, *passphrase, WhenNoAccount::Create, options_.forNewAccount);
+  // Proven before anything is kept: a wrong passphrase or password leaves no trace here. A new
+  // account is made only when asked for: an empty place is more often a mistyped address or the
+  // wrong folder than the start of a new sync, and starting one there would split the devices.
+  const auto whenNone = create->value_or(false) ? WhenNoAccount::Create : WhenNoAccount::Refuse;
+  auto account = connectAccount(**store, *passphrase, whenNone, options_.forNewAccount);
   if (!account) return refusal(failureOf(account.error()));
 
+  std::optional<SyncSettings> previous;
+  {
+    std::lock_guard lock(stateMutex_);
+    previous = settings_;
+  }
+  // Secrets under the name the current place uses are replaced, not added: taking them away
+  // again when this connect fails would break the connection that is working now.
   const std::string secretAccount = settings.secretAccount();
+  const bool sameSecrets = previous && previous->secretAccount() == secretAccount;
+  const auto undoSecrets = [&] {
+    if (!sameSecrets) (void)forgetSecrets(settings);
+  };
   auto savedPassphrase = secrets::saveSecret(SecretKind::Passphrase, secretAccount, std::string(*passphrase));
   if (!savedPassphrase) return refusal(secretStoreFailure(savedPassphrase.error()));
   if (*kind == PlaceKind::WebDav) {
     if (auto saved = secrets::saveSecret(SecretKind::WebDavPassword, secretAccount, serverPassword); !saved) {
-      (void)secrets::forgetSecret(SecretKind::Passphrase, secretAccount);
+      undoSecrets();
       return refusal(secretStoreFailure(saved.error()));
     }
   }
   if (auto saved = saveSettings(options_.settingsFile, settings); !saved) {
-    (void)secrets::forgetSecret(SecretKind::Passphrase, secretAccount);
-    (void)secrets::forgetSecret(SecretKind::WebDavPassword, secretAccount);
+    undoSecrets();
     return refusal({"folderNotWritable", saved.error()});
   }
-  session_ = std::make_unique<Session>(Session{settings, serverPassword, std::string(*passphrase), std::move(*store), std::move(*account)});
+  // Only now is the old place let go: its secrets would otherwise stay in the keyring for good.
+  if (previous && !sameSecrets) (void)forgetSecrets(*previous);
+  session_ = std::make_unique<Session>(Session{settings, serverPassword, std::string(*passphrase), std::move(*store), std::move(*account), {}, {}});
   {
     std::lock_guard lock(stateMutex_);
     settings_ = settings;
@@ -336,11 +383,7 @@ Reply SyncService::disconnect() {
     settings = settings_;
   }
   if (settings) {
-    auto forgotPassphrase = secrets::forgetSecret(SecretKind::Passphrase, settings->secretAccount());
-    auto forgotPassword = settings->kind == PlaceKind::WebDav ? secrets::forgetSecret(SecretKind::WebDavPassword, settings->secretAccount())
-                                                              : std::expected<void, secrets::SecretError>{};
-    if (!forgotPassphrase) return refusal(secretStoreFailure(forgotPassphrase.error()));
-    if (!forgotPassword) return refusal(secretStoreFailure(forgotPassword.error()));
+    if (auto forgot = forgetSecrets(*settings); !forgot) return refusal(secretStoreFailure(forgot.error()));
   }
   if (auto forgot = forgetSettings(options_.settingsFile); !forgot) return refusal({"folderNotWritable", forgot.error()});
   session_.reset();

@@ -20,8 +20,8 @@
 #include "sync/service/sync_settings.h"
 
 // Sync as the program runs it: where to sync to (settings file + secret store), passes in the
-// background shortly after local writes and every minute, "sync now", and the conflicts to
-// review. Every pass runs on a thread of this service's or on the bridge worker that asked,
+// background shortly after local writes, as soon as a look at the place finds another device's
+// new file, and every minute, "sync now", and the conflicts to review. Every pass runs on a thread of this service's or on the bridge worker that asked,
 // with a database connection of its own, one pass at a time; the window's thread never waits
 // on a pass, and the page's SQL service only waits for a pass's short transactions.
 namespace nubo::sync::service {
@@ -34,6 +34,9 @@ struct SyncServiceOptions {
   // Local writes are sent once none came for this long.
   std::chrono::milliseconds quietAfterWrite{2000};
   std::chrono::milliseconds period{60000};
+  // Between passes the place is looked at this often for other devices' new files; a look is a
+  // request or a file status per other device, far lighter than a pass.
+  std::chrono::milliseconds lookEvery{10000};
   crypto::KdfParameters forNewAccount{};
   std::string userAgent = "Nubo";
   std::string trustedCaFile;  // empty: the system's trust store
@@ -60,9 +63,10 @@ class SyncService {
   struct Session;
   enum class State { Idle, Syncing, Error };
 
-  // All three need passMutex_ held.
+  // All four need passMutex_ held.
   std::optional<SyncFailure> unlock();
   std::optional<SyncFailure> runPass();
+  bool othersHaveNews();
   void setState(State state, std::optional<SyncFailure> failure);
 
   bridge::Json statusJson();

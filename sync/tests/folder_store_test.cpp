@@ -36,6 +36,10 @@ TEST(FolderStore, WritesWholeFilesAndNeverReplacesOne) {
   // No temporary file is left beside it, after success or refusal.
   EXPECT_EQ(namesIn(temp.path() / "nubo-sync"), std::vector<std::string>{"account"});
 
+  EXPECT_EQ(store.fileSize("nubo-sync/account").value_or(std::nullopt), 5u);
+  EXPECT_EQ(store.fileSize("nubo-sync/missing").value_or(1), std::nullopt);
+  EXPECT_EQ(store.fileSize("nubo-sync").value_or(1), std::nullopt);  // a folder is no file
+
   auto listed = store.list("nubo-sync");
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 1u);

@@ -34,8 +34,9 @@ struct Event {
 
 class Device {
  public:
-  Device(const fs::path& folder, const std::string& name, std::chrono::milliseconds quiet = 1h, std::string caFile = {})
-      : file_(folder / (name + ".db")), settings_(folder / (name + "-config") / "sync.json") {
+  Device(const fs::path& folder, const std::string& name, std::chrono::milliseconds quiet = 1h, std::string caFile = {},
+         std::chrono::milliseconds look = 1h)
+      : file_(folder / (name + ".db")), settings_(folder / (name + "-config") / "sync.json"), look_(look) {
     testing::createDatabase(file_);
     auto writer = db::open(file_.string());
     EXPECT_TRUE(writer);
@@ -92,6 +93,7 @@ class Device {
         },
         .quietAfterWrite = quiet_,
         .period = 1h,
+        .lookEvery = look_,
         // A light derivation: the real cost is the transport's own benchmark's business.
         .forNewAccount = {.costN = 1u << 14, .blockSizeR = 8, .parallelP = 1},
         .userAgent = "nubo-test",
@@ -103,6 +105,7 @@ class Device {
   fs::path settings_;
   std::string caFile_;
   std::chrono::milliseconds quiet_{};
+  std::chrono::milliseconds look_;
   db::Connection writer_;
   std::mutex mutex_;
   std::vector<Event> events_;
@@ -111,6 +114,12 @@ class Device {
 
 Json folderPlace(const fs::path& folder, const std::string& passphrase = "朝のコーヒー") {
   return Json{{"kind", "folder"}, {"location", folder.string()}, {"passphrase", passphrase}};
+}
+
+// The first device starts the sync there; the others join it.
+Json creating(Json place) {
+  place["create"] = true;
+  return place;
 }
 
 std::string reasonOf(const bridge::Reply& reply) { return reply ? std::string("(answered)") : reply.error().reason; }
@@ -141,7 +150,12 @@ TEST_F(SyncServiceTest, ConnectCreatesTheAccountAndOthersJoinOnlyWithItsPassphra
   Device second(temp_.path(), "second");
   Device stranger(temp_.path(), "stranger");
 
-  auto status = first.service().connect(folderPlace(shared()));
+  // An empty place is not taken for a new sync unless that is asked for; nothing is written there.
+  EXPECT_EQ(reasonOf(first.service().connect(folderPlace(shared()))), "noAccount");
+  EXPECT_FALSE(fs::exists(shared() / "nubo-sync"));
+  EXPECT_FALSE(fs::exists(first.settingsFile()));
+
+  auto status = first.service().connect(creating(folderPlace(shared())));
   ASSERT_TRUE(status) << status.error().text;
   EXPECT_EQ((*status)["connected"], true);
   EXPECT_EQ((*status)["kind"], "folder");
@@ -176,6 +190,8 @@ TEST_F(SyncServiceTest, RefusesPlacesItCannotUseWithTheirReasons) {
        bridge::FailureCode::invalidArgument},
       {"unknown kind", Json{{"kind", "ftp"}, {"location", "/tmp"}, {"passphrase", "p"}}, "", bridge::FailureCode::invalidArgument},
       {"empty passphrase", folderPlace(shared(), ""), "", bridge::FailureCode::invalidArgument},
+      {"create not a yes or no", Json{{"kind", "folder"}, {"location", shared().string()}, {"passphrase", "p"}, {"create", "yes"}}, "",
+       bridge::FailureCode::invalidArgument},
   };
   for (const Case& c : cases) {
     auto reply = device.service().connect(c.args);
@@ -191,7 +207,7 @@ TEST_F(SyncServiceTest, SyncNowBringsTwoDevicesToTheSameRowsAndTellsThePage) {
   Device work(temp_.path(), "work");
   home.addTask("t1", "買い物");
   home.addTask("t2", "散歩", "a1");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   ASSERT_TRUE(home.service().syncNow());
   auto status = work.service().syncNow();
@@ -222,7 +238,7 @@ TEST_F(SyncServiceTest, ALostTitleCanBeRestoredAndTheRestoreSyncs) {
   Device home(temp_.path(), "home");
   Device work(temp_.path(), "work");
   home.addTask("t1", "企画書");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   ASSERT_TRUE(home.service().syncNow());
   ASSERT_TRUE(work.service().syncNow());
@@ -267,7 +283,7 @@ TEST_F(SyncServiceTest, ALostTitleCanBeRestoredAndTheRestoreSyncs) {
 TEST_F(SyncServiceTest, DisconnectForgetsThePlaceAndSecretsAndKeepsEveryRow) {
   Device device(temp_.path(), "device");
   device.addTask("t1", "洗濯");
-  ASSERT_TRUE(device.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(device.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(device.service().syncNow());
 
   auto status = device.service().disconnect();
@@ -281,10 +297,43 @@ TEST_F(SyncServiceTest, DisconnectForgetsThePlaceAndSecretsAndKeepsEveryRow) {
   EXPECT_EQ((*device.service().status())["error"], nullptr);
 }
 
+TEST_F(SyncServiceTest, ConnectingElsewhereForgetsTheOldPlacesSecretsOnlyOnceTheNewPlaceIsSaved) {
+  using secrets::SecretKind;
+  const auto secret = [](SecretKind kind, const std::string& account) { return secrets::loadSecret(kind, account).value_or("?"); };
+  testing::RcloneWebDav server;
+  const auto place = server.settings();
+  const std::string serverAccount = place.user + "@" + place.url;
+  const fs::path other = temp_.path() / "other";
+  fs::create_directories(other);
+  Device owner(temp_.path(), "owner");
+  ASSERT_TRUE(owner.service().connect(creating(folderPlace(other, "夜の紅茶"))));
+  Device device(temp_.path(), "device", 1h, place.trustedCaFile);
+  ASSERT_TRUE(device.service().connect(creating(
+      Json{{"kind", "webdav"}, {"location", place.url}, {"user", place.user}, {"password", place.password}, {"passphrase", "朝のコーヒー"}})));
+
+  // Refused: the server's connection and its secrets stay as they were.
+  EXPECT_EQ(reasonOf(device.service().connect(folderPlace(other, "朝のコーヒー"))), "wrongPassphrase");
+  EXPECT_EQ(secret(SecretKind::Passphrase, serverAccount), "朝のコーヒー");
+  EXPECT_EQ(secret(SecretKind::WebDavPassword, serverAccount), place.password);
+  EXPECT_EQ((*device.service().syncNow())["state"], "idle");
+
+  // Moved to the folder: the server's password and passphrase leave the keyring.
+  ASSERT_TRUE(device.service().connect(folderPlace(other, "夜の紅茶")));
+  EXPECT_EQ(secret(SecretKind::Passphrase, serverAccount), std::nullopt);
+  EXPECT_EQ(secret(SecretKind::WebDavPassword, serverAccount), std::nullopt);
+  EXPECT_EQ(secret(SecretKind::Passphrase, other.string()), "夜の紅茶");
+
+  // The same place again keeps its secret: it is the one in use.
+  ASSERT_TRUE(device.service().connect(folderPlace(other, "夜の紅茶")));
+  EXPECT_EQ(secret(SecretKind::Passphrase, other.string()), "夜の紅茶");
+  device.restart();
+  EXPECT_EQ((*device.service().syncNow())["state"], "idle");
+}
+
 TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWritesByItself) {
   Device home(temp_.path(), "home", /*quiet=*/200ms);
   Device work(temp_.path(), "work");
-  ASSERT_TRUE(home.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(work.service().connect(folderPlace(shared())));
   home.restart();
   home.addTask("t1", "電話");
@@ -299,9 +348,31 @@ TEST_F(SyncServiceTest, ARestartedProgramPicksUpFromTheSecretStoreAndSendsWrites
   EXPECT_EQ((*home.service().status())["error"], nullptr);
 }
 
+TEST_F(SyncServiceTest, AnotherDevicesNewFileIsFetchedByALookBetweenPassesWithoutSyncNow) {
+  Device home(temp_.path(), "home", /*quiet=*/100ms);
+  Device work(temp_.path(), "work", /*quiet=*/100ms, {}, /*look=*/300ms);
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
+  ASSERT_TRUE(work.service().connect(folderPlace(shared())));
+  const auto arrives = [&](const std::vector<std::string>& titles) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      if (work.rows("SELECT title FROM tasks ORDER BY title") == titles) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  // From a device whose files work has never taken (only a pass has seen its folder), then again.
+  ASSERT_TRUE(home.service().syncNow());
+  ASSERT_TRUE(work.service().syncNow());
+  home.addTask("t1", "電話");
+  EXPECT_TRUE(arrives({"電話"}));
+  home.addTask("t2", "手紙", "a1");
+  EXPECT_TRUE(arrives({"手紙", "電話"}));
+  EXPECT_EQ((*work.service().status())["error"], nullptr);
+}
+
 TEST_F(SyncServiceTest, AMissingPassphraseAtStartIsASecretStoreError) {
   Device device(temp_.path(), "device");
-  ASSERT_TRUE(device.service().connect(folderPlace(shared())));
+  ASSERT_TRUE(device.service().connect(creating(folderPlace(shared()))));
   ASSERT_TRUE(secrets::forgetSecret(secrets::SecretKind::Passphrase, shared().string()));
   device.restart();
   auto status = device.service().syncNow();
@@ -324,7 +395,7 @@ TEST_F(SyncServiceTest, ThroughWebDavWithItsPasswordAndItsFailures) {
   EXPECT_FALSE(fs::exists(home.settingsFile()));
 
   home.addTask("t1", "会議");
-  ASSERT_TRUE(home.service().connect(connectArgs(place.password)));
+  ASSERT_TRUE(home.service().connect(creating(connectArgs(place.password))));
   ASSERT_TRUE(work.service().connect(connectArgs(place.password)));
   EXPECT_EQ(nubo::testing::readFile(home.settingsFile()).find(place.password), std::string::npos);
   ASSERT_TRUE(home.service().syncNow());

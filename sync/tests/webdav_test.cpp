@@ -65,6 +65,11 @@ TEST_P(RealServer, CreatesListsAndReadsFiles) {
   ASSERT_EQ(device->size(), 1u);
   EXPECT_EQ((*device)[0].name, "0000000000000001.nubo-change");
 
+  // A look at one file: its size without its bytes, and nothing for a name not there.
+  EXPECT_EQ(store->fileSize(path).value_or(std::nullopt), binary.size());
+  EXPECT_EQ(store->fileSize(changePath("a1b2c3d4e5f60718", 2)).value_or(1), std::nullopt);
+  EXPECT_EQ(store->fileSize("nubo-sync/missing/x").value_or(1), std::nullopt);
+
   EXPECT_EQ(store->read("nubo-sync/missing").error().kind, RemoteErrorKind::NotFound);
   auto missingList = store->list("nubo-sync/missing");
   EXPECT_EQ(missingList.error().kind, RemoteErrorKind::NotFound) << missingList.error().text;

@@ -39,6 +39,11 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
   const [again, setAgain] = useState("");
   const [problem, setProblem] = useState<string | null>(null);
   const location = kind === "webdav" ? address.trim() : folder;
+  // The question about a place with no sync yet is about the place as it was sent: once the
+  // form changes, it no longer names what the user sees.
+  const formChanged = () => {
+    if (sync.getState().newSyncAsked !== null) void sync.answerNewSync(false);
+  };
 
   function submit(event: SyntheticEvent) {
     event.preventDefault();
@@ -51,7 +56,7 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
   }
 
   return (
-    <form className="flex flex-col gap-3 text-sm" onSubmit={submit} aria-label="同期の設定" noValidate>
+    <form className="flex flex-col gap-3 text-sm" onSubmit={submit} onChange={formChanged} aria-label="同期の設定" noValidate>
       <div role="radiogroup" aria-label="同期先" className="flex gap-2">
         {(
           [
@@ -139,7 +144,9 @@ export function ConnectForm({ sync, busy }: { sync: SyncStore; busy: SyncBusy })
             disabled={busy !== null}
             onClick={() => {
               void sync.chooseFolder().then((chosen) => {
-                if (chosen !== null) setFolder(chosen);
+                if (chosen === null) return;
+                setFolder(chosen);
+                formChanged();
               });
             }}
           >

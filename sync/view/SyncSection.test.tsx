@@ -96,7 +96,9 @@ describe("the sync section's form", () => {
     expect(fake.connects).toEqual([]);
   });
 
-  it.each(Object.entries(SYNC_ERROR_TEXTS))("says in Japanese why connecting failed: %s", async (reason, text) => {
+  // A place with no sync yet is a question, not a failure (below).
+  const refusals = Object.entries(SYNC_ERROR_TEXTS).filter(([reason]) => reason !== "noAccount");
+  it.each(refusals)("says in Japanese why connecting failed: %s", async (reason, text) => {
     const { fake } = await setUp();
     type("サーバーのアドレス", "https://dav.example");
     type("パスフレーズ", "合言葉");
@@ -106,6 +108,51 @@ describe("the sync section's form", () => {
     expect(screen.getByRole("alert").textContent).toBe(text);
     // What was typed stays for another try.
     expect(screen.getByLabelText<HTMLInputElement>("サーバーのアドレス").value).toBe("https://dav.example");
+  });
+
+  it("asks before starting a new sync at a place that holds none, and starts it only when told to", async () => {
+    const { fake } = await setUp({ folder: "/home/mai/Sync/nubo" });
+    fireEvent.click(screen.getByRole("radio", { name: "フォルダー" }));
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "フォルダーを選ぶ" }));
+      await Promise.resolve();
+    });
+    type("パスフレーズ", "合言葉");
+    type("パスフレーズ（確認）", "合言葉");
+    const request = { kind: "folder", location: "/home/mai/Sync/nubo", passphrase: "合言葉" };
+
+    fake.failNext("noAccount");
+    await submit();
+    const question = screen.getByRole("alertdialog", { name: "新しい同期の確認" });
+    expect(question.textContent).toContain("ここにはまだ同期がありません。新しく始めますか？");
+    expect(screen.queryByRole("alert")).toBeNull();
+    // From the keyboard: the answer that goes on has the focus.
+    expect(document.activeElement).toBe(within(question).getByRole("button", { name: "新しく始める" }));
+    fireEvent.click(within(question).getByRole("button", { name: "やめる" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(fake.connects).toEqual([request]);
+
+    fake.failNext("noAccount");
+    await submit();
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "新しく始める" }));
+      await Promise.resolve();
+    });
+    expect(fake.connects).toEqual([request, request, { ...request, create: true }]);
+    expect(screen.getByText("まだ同期していません")).toBeDefined();
+  });
+
+  it("takes the question away once the form changes: it was about the place as sent", async () => {
+    const { fake } = await setUp();
+    type("サーバーのアドレス", "https://dav.example/nubbo");
+    type("パスフレーズ", "合言葉");
+    type("パスフレーズ（確認）", "合言葉");
+    fake.failNext("noAccount");
+    await submit();
+    expect(screen.getByRole("alertdialog", { name: "新しい同期の確認" })).toBeDefined();
+    type("サーバーのアドレス", "https://dav.example/nubo");
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(fake.connects.map((request) => request.create)).toEqual([undefined]);
   });
 
   it("falls back to a general sentence for a cause it does not know, never the host's own words", async () => {

@@ -5,12 +5,13 @@ import type { SyncStore } from "../syncStore";
 import { ConflictList } from "./ConflictList";
 import { ConnectForm } from "./ConnectForm";
 import { alertText, button, quiet } from "./look";
+import { NewSyncQuestion } from "./NewSyncQuestion";
 import { momentText } from "./syncTimes";
 
 // The settings dialog's sync section: the form while this device syncs nowhere, otherwise where
 // it syncs, how the last pass went, the conflicts to review and the way out.
 export function SyncSection({ sync }: { sync: SyncStore }) {
-  const { status, conflicts, busy, failure } = useSyncExternalStore(sync.subscribe, sync.getState);
+  const { status, conflicts, busy, failure, newSyncAsked } = useSyncExternalStore(sync.subscribe, sync.getState);
   const [asking, setAsking] = useState(false);
   useEffect(() => {
     // Read each time the dialog opens (it is not drawn while closed), and after connecting.
@@ -29,7 +30,7 @@ export function SyncSection({ sync }: { sync: SyncStore }) {
     return (
       <div className="flex flex-col gap-3 text-sm" data-testid="sync-section">
         <ConnectForm sync={sync} busy={busy} />
-        {failureLine}
+        {newSyncAsked !== null && busy === null ? <NewSyncQuestion sync={sync} /> : failureLine}
       </div>
     );
   }

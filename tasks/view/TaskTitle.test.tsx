@@ -122,3 +122,72 @@ describe("editing a title through an input method", () => {
     expect(title.textContent).toBe("Aに");
   });
 });
+
+describe("a title changed on another device while it is edited here", () => {
+  // The rows the table holds: another device's change is written there, then merged.
+  let stored: ReturnType<typeof outline>;
+  let merging: TaskStore;
+
+  beforeEach(async () => {
+    stored = [...outline("買い物に行く a0\n牛乳 a1")];
+    const written = () => Promise.resolve();
+    merging = createTaskStore({
+      repository: { getAll: () => Promise.resolve(stored.map((row) => ({ ...row }))), insert: written, update: written, delete: written },
+      undoRecords: memoryUndoRecords(),
+      storage: () => memoryPreferences(),
+    });
+    await merging.fetchAll();
+  });
+
+  async function changeElsewhere(title: string) {
+    stored = stored.map((row) => (row.id === "買い物に行く" ? { ...row, title } : row));
+    await act(() => merging.mergeStored(["買い物に行く"]));
+  }
+
+  function caretIn(title: HTMLElement): number | null {
+    const range = document.getSelection()?.getRangeAt(0);
+    if (range === undefined || !title.contains(range.startContainer)) return null;
+    const before = document.createRange();
+    before.selectNodeContents(title);
+    before.setEnd(range.startContainer, range.startOffset);
+    return before.toString().length;
+  }
+
+  function caretAt(title: HTMLElement, offset: number) {
+    const range = document.createRange();
+    range.setStart(title.firstChild ?? title, offset);
+    document.getSelection()?.removeAllRanges();
+    document.getSelection()?.addRange(range);
+  }
+
+  it.each([
+    ["text put in before the caret", "週末に買い物に行く", 4, 7],
+    ["text taken out before the caret", "物に行く", 4, 2],
+    ["text added after the caret", "買い物に行く。牛乳も", 4, 4],
+  ])("keeps the caret beside the same text: %s", async (_, changed, caret, expected) => {
+    render(<TaskListPanel store={merging} timer={idleTimer} />);
+    const title = titleOf("買い物に行く");
+    title.focus();
+    caretAt(title, caret);
+    await changeElsewhere(changed);
+    expect(title.textContent).toBe(changed);
+    expect(caretIn(title)).toBe(expected);
+  });
+
+  it("leaves a composition alone and joins the composed text with the change when it ends", async () => {
+    render(<TaskListPanel store={merging} timer={idleTimer} />);
+    const title = titleOf("買い物に行く");
+    title.focus();
+    caretAt(title, 6);
+    fireEvent.compositionStart(title);
+    compose(title, "買い物に行くぎゅう", true);
+    await changeElsewhere("週末に買い物に行く");
+    expect(title.textContent).toBe("買い物に行くぎゅう");
+
+    caretAt(title, 9);
+    fireEvent.compositionEnd(title, { data: "牛" });
+    expect(title.textContent).toBe("週末に買い物に行くぎゅう");
+    expect(caretIn(title)).toBe(12);
+    expect(merging.getState().visibleTaskList.map((task) => task.title)).toEqual(["週末に買い物に行くぎゅう", "牛乳"]);
+  });
+});

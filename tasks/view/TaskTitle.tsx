@@ -2,6 +2,7 @@ import { type ClipboardEvent, type KeyboardEvent, useLayoutEffect, useRef } from
 
 import { caretOffset, placeCaret } from "./caret";
 import { titleElementId } from "./focusTask";
+import { carryCaret, joinTitleEdits } from "../titleEdits";
 import type { EditSource } from "../undo/stepShape";
 import type { RowActions } from "./rowActions";
 
@@ -12,17 +13,28 @@ const COMPOSITION_KEY_CODE = 229;
 /**
  * A task's title, edited in place. The element's text is written only when the stored title
  * differs from it, so typing never has its text rewritten under the caret; every edit outside
- * an input method's composition is sent as the whole new title.
+ * an input method's composition is sent as the whole new title. A title changed elsewhere (another
+ * device's edit) keeps the caret beside the text it was at, and waits while an input method
+ * composes: the composed text is then joined with that change.
  */
 export function TaskTitle({ taskId, title, actions }: { taskId: string; title: string; actions: RowActions }) {
   const element = useRef<HTMLDivElement>(null);
   const composing = useRef(false);
   const caretAfterRedraw = useRef<number | null>(null);
+  const latestTitle = useRef(title);
+  const titleBeforeComposition = useRef(title);
 
   useLayoutEffect(() => {
     const node = element.current;
     if (node === null) return;
-    if (node.textContent !== title) node.textContent = title;
+    latestTitle.current = title;
+    if (composing.current) return;
+    const shown = node.textContent;
+    if (shown !== title) {
+      const caret = node.ownerDocument.activeElement === node ? caretOffset(node) : null;
+      node.textContent = title;
+      if (caret !== null) caretAfterRedraw.current ??= carryCaret(shown, title, caret);
+    }
     const caret = caretAfterRedraw.current;
     caretAfterRedraw.current = null;
     if (caret !== null && node.ownerDocument.activeElement === node) placeCaret(node, caret);
@@ -77,12 +89,24 @@ export function TaskTitle({ taskId, title, actions }: { taskId: string; title: s
         if (composing.current || event.nativeEvent.isComposing) return;
         sendTitle(event.currentTarget, "typing");
       }}
-      onCompositionStart={() => {
+      onCompositionStart={(event) => {
         composing.current = true;
+        titleBeforeComposition.current = event.currentTarget.textContent;
       }}
       onCompositionEnd={(event) => {
         composing.current = false;
-        sendTitle(event.currentTarget, "composition");
+        const node = event.currentTarget;
+        const base = titleBeforeComposition.current;
+        if (latestTitle.current !== base) {
+          const composed = node.textContent;
+          const caret = caretOffset(node);
+          const joined = joinTitleEdits(base, composed, latestTitle.current);
+          if (joined !== composed) {
+            node.textContent = joined;
+            if (caret !== null) placeCaret(node, carryCaret(composed, joined, caret));
+          }
+        }
+        sendTitle(node, "composition");
       }}
       onPaste={onPaste}
     />
