@@ -63,6 +63,16 @@ std::string fieldName(std::int64_t kind, std::int64_t field) {
   return std::string(column);
 }
 
+// When a row was made and last changed are its own bookkeeping, not anything a person wrote.
+// Two devices disagree on them all the time: every new database makes the same sample tasks at
+// its own moment, and every edit stamps the time it was made, so a task edited on both devices
+// disagrees even when the edits touched different fields. Their losing values stay recorded;
+// they are only kept out of the list, where they would bury the values worth a look.
+bool isBookkeeping(std::int64_t kind, std::int64_t field) {
+  const std::string name = fieldName(kind, field);
+  return name == "created_at" || name == "updated_at";
+}
+
 std::optional<std::string> textOf(const Value& value) {
   if (std::holds_alternative<std::monostate>(value)) return std::nullopt;
   if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
@@ -160,6 +170,7 @@ std::expected<std::vector<Conflict>, ReviewError> openConflicts(sqlite3* connect
     if (!row) return std::unexpected(failed(row.error()));
     if (!*row) break;
     const RecordKey key{statement->integer(0), statement->text(1), statement->integer(2), statement->integer(4), statement->text(5)};
+    if (isBookkeeping(key.kind, key.field)) continue;
     const Value lost = statement->value(3);
     auto live = liveValue(connection, key.kind, key.rowId, key.field);
     if (!live) return std::unexpected(live.error());

@@ -234,6 +234,37 @@ TEST_F(SyncServiceTest, SyncNowBringsTwoDevicesToTheSameRowsAndTellsThePage) {
   EXPECT_NE(std::find(states.begin(), states.end(), "syncing"), states.end());
 }
 
+TEST_F(SyncServiceTest, TheRowsOwnTimesAreNeverListedAsConflicts) {
+  // Every new database makes the same sample task at its own moment, and every edit stamps when
+  // it was made: two devices disagree on both times without anybody having written them.
+  Device home(temp_.path(), "home");
+  Device work(temp_.path(), "work");
+  const auto sample = [](Device& device, const std::string& at) {
+    device.sql("INSERT INTO tasks (id, parent_id, position, title, created_at, updated_at) VALUES ('s1', NULL, 'a0', 'サンプル', '" + at +
+               "', '" + at + "')");
+  };
+  sample(home, "2026-12-01T09:00:00.000Z");
+  sample(work, "2026-12-02T10:00:00.000Z");
+  ASSERT_TRUE(home.service().connect(creating(folderPlace(shared()))));
+  ASSERT_TRUE(work.service().connect(folderPlace(shared())));
+  home.addTask("t2", "企画書", "a1");
+  for (Device* device : {&home, &work, &home}) ASSERT_TRUE(device->service().syncNow());
+  home.sql("UPDATE tasks SET title = '家で', updated_at = '2026-12-03T08:00:00.000Z' WHERE id = 't2'");
+  std::this_thread::sleep_for(5ms);
+  work.sql("UPDATE tasks SET today = 1, updated_at = '2026-12-03T08:00:01.000Z' WHERE id = 't2'");
+  for (Device* device : {&home, &work, &home}) ASSERT_TRUE(device->service().syncNow());
+
+  EXPECT_EQ(home.tasks(), work.tasks());
+  EXPECT_EQ(home.rows("SELECT title || '/' || today FROM tasks WHERE id = 't2'"), std::vector<std::string>{"家で/1"});
+  EXPECT_GT(std::stoi(home.rows("SELECT count(*) FROM sync_open_conflicts").at(0)), 0) << "the losing times are still kept";
+  for (Device* device : {&home, &work}) {
+    auto conflicts = device->service().conflicts();
+    ASSERT_TRUE(conflicts);
+    EXPECT_EQ(conflicts->size(), 0u) << conflicts->dump();
+    EXPECT_EQ((*device->service().status())["conflicts"], 0);
+  }
+}
+
 TEST_F(SyncServiceTest, ALostTitleCanBeRestoredAndTheRestoreSyncs) {
   Device home(temp_.path(), "home");
   Device work(temp_.path(), "work");

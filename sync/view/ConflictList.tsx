@@ -16,8 +16,6 @@ const FIELD_NAMES: Readonly<Record<string, string>> = {
   target_time: "目標時間",
   elapsed_time: "経過時間",
   title_snapshot: "タイトル",
-  created_at: "作成日時",
-  updated_at: "更新日時",
 };
 
 // Whether the row is there is told as "1" or "0".
