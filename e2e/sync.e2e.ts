@@ -3,70 +3,35 @@ import path from "node:path";
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { killWholeProgram, launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
-import { invokeInPage, select } from "./harness/hostCalls";
-import { freePort, start, stop, waitFor } from "./harness/processes";
-import { makeCertificates } from "./harness/releaseServer";
+import { killWholeProgram, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { invokeInPage } from "./harness/hostCalls";
 import { useSecretService } from "./harness/secretService";
-import { waitForTaskList } from "./harness/taskList";
+import {
+  allTheSame,
+  callSync,
+  execute,
+  folderPlace,
+  insertTasks,
+  type Place,
+  startDevice,
+  taskRows,
+  waitForTask,
+  webDavPlace,
+} from "./harness/syncDevices";
+import { startWebDav, type WebDavServerKind } from "./harness/webdavServers";
 
 // Three real programs with folders of their own sync through a shared folder and through
-// `rclone serve webdav` over HTTPS, driven through the bridge the settings use. Their secrets go
-// to a real gnome-keyring-daemon on the run's session bus.
+// `rclone serve webdav` and Apache's mod_dav over HTTPS, driven through the bridge the settings
+// use. Their secrets go to a real gnome-keyring-daemon on the run's session bus.
 
 afterEach(quitLaunchedApps);
 
 const scratch = useSecretService("nubo-sync-e2e-");
 
-interface Place {
-  args: Record<string, string>;
-  env: Record<string, string>;
-}
-
-async function call(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
-  const answer = await invokeInPage(app.driver, "sync", operation, args);
-  if (!answer.ok) throw new Error(`sync.${operation}: ${answer.error ?? ""}`);
-  return answer.value as Record<string, unknown>;
-}
-
-async function execute(app: RunningApp, query: string): Promise<void> {
-  const answer = await invokeInPage(app.driver, "storage", "execute", { db: "sqlite:nubo.db", query, values: [] });
-  if (!answer.ok) throw new Error(answer.error);
-}
-
-const rows = (app: RunningApp) => select(app.driver, "SELECT id, parent_id, position, title, today FROM tasks ORDER BY id");
-const hasTask = async (app: RunningApp, id: string) => (await select(app.driver, "SELECT 1 FROM tasks WHERE id = ?", [id])).length > 0;
-
-async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
-  const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
-  await waitForTaskList(app);
-  if (!folders) {
-    // Every new list starts with the same sample tasks; here each device starts empty.
-    await execute(app, "DELETE FROM tasks");
-    const status = await call(app, "connect", place.args);
-    expect(status.connected).toBe(true);
-  }
-  return app;
-}
-
-// Asks for passes on `app` until the task is there; answers the milliseconds since `since`.
-async function waitForTask(app: RunningApp, id: string, since: number): Promise<number> {
-  return waitFor(`task ${id}`, async () => {
-    await call(app, "syncNow");
-    return (await hasTask(app, id)) ? Date.now() - since : undefined;
-  }, 60_000);
-}
-
 function figures(name: string, times: number[]): void {
   const sorted = [...times].sort((a, b) => a - b);
   const at = (share: number) => sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)] ?? Number.NaN;
   console.log(`[figure] ${name}: edit to row on another instance, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
-}
-
-async function allTheSame(apps: readonly [RunningApp, ...RunningApp[]]): Promise<void> {
-  for (let round = 0; round < 2; round++) for (const app of apps) await call(app, "syncNow");
-  const first = await rows(apps[0]);
-  for (const app of apps.slice(1)) expect(await rows(app)).toEqual(first);
 }
 
 async function exercise(name: string, place: Place): Promise<void> {
@@ -89,14 +54,13 @@ async function exercise(name: string, place: Place): Promise<void> {
   await away.quit();
   await execute(apps[0], `UPDATE tasks SET title = '留守中の変更' WHERE id = '${name}-edit-0'`);
   await execute(apps[1], `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${name}-while-away', NULL, 'b0', '留守中')`);
-  await call(apps[0], "syncNow");
-  await call(apps[1], "syncNow");
+  await callSync(apps[0], "syncNow");
+  await callSync(apps[1], "syncNow");
   apps[2] = await startDevice(place, away.folders);
   await waitForTask(apps[2], `${name}-while-away`, Date.now());
 
   // Killed during a pass: a large batch is on its way out when the program dies.
-  await execute(apps[0], `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
-    INSERT INTO tasks (id, parent_id, position, title) SELECT '${name}-bulk-' || printf('%04d', i), NULL, 'c' || printf('%04d', i), '大量 ' || i FROM n`);
+  await insertTasks(apps[0], `${name}-bulk`, 2000);
   const folders = apps[0].folders;
   void invokeInPage(apps[0].driver, "sync", "syncNow").catch(() => undefined);
   await new Promise((resolve) => setTimeout(resolve, 150));
@@ -104,8 +68,8 @@ async function exercise(name: string, place: Place): Promise<void> {
   apps[0] = await startDevice(place, folders);
 
   await allTheSame(apps);
-  expect((await rows(apps[0])).length).toBe(9 + 1 + 2000);
-  const status = await call(apps[0], "status");
+  expect((await taskRows(apps[0])).length).toBe(9 + 1 + 2000);
+  const status = await callSync(apps[0], "status");
   expect(status.state).toBe("idle");
   expect(status.error).toBeNull();
 }
@@ -114,34 +78,15 @@ describe("sync between three instances", () => {
   it("through a shared folder", { timeout: 300_000 }, async () => {
     const shared = path.join(scratch, "shared");
     mkdirSync(shared, { recursive: true });
-    await exercise("folder", { args: { kind: "folder", location: shared, passphrase: "朝のコーヒー" }, env: {} });
+    await exercise("folder", folderPlace(shared, "朝のコーヒー"));
   });
 
-  it("through rclone's WebDAV server over HTTPS", { timeout: 300_000 }, async () => {
-    const tls = path.join(scratch, "tls");
-    const served = path.join(scratch, "served");
-    mkdirSync(tls, { recursive: true });
-    mkdirSync(served, { recursive: true });
-    const { caFile } = makeCertificates(tls);
-    const port = await freePort();
-    const server = start("rclone", ["serve", "webdav", served, "--addr", `127.0.0.1:${String(port)}`, "--cert", path.join(tls, "server.pem"),
-      "--key", path.join(tls, "server.key"), "--user", "planner", "--pass", "correct horse", "--config", "/dev/null"]);
+  it.for<WebDavServerKind>(["rclone", "apache"])("through %s's WebDAV server over HTTPS", { timeout: 300_000 }, async (kind) => {
+    const server = await startWebDav(kind);
     try {
-      await waitFor("rclone", async () => {
-        try {
-          // Plain HTTP to its TLS port gets an answer (400) once it listens.
-          await fetch(`http://127.0.0.1:${String(port)}/`);
-          return true;
-        } catch (error) {
-          return String((error as { cause?: unknown }).cause).includes("ECONNREFUSED") ? undefined : true;
-        }
-      });
-      await exercise("webdav", {
-        args: { kind: "webdav", location: `https://127.0.0.1:${String(port)}/`, user: "planner", password: "correct horse", passphrase: "朝のコーヒー" },
-        env: { NUBO_TEST_UPDATE_CA_FILE: caFile },
-      });
+      await exercise(kind, webDavPlace(server, "朝のコーヒー"));
     } finally {
-      await stop(server);
+      await server.close();
     }
   });
 });
