@@ -76,7 +76,7 @@ describe.for<WebDavServerKind>(["rclone", "apache"])("sync through %s's WebDAV s
       const place = webDavPlace(server, PASSPHRASE);
       const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
       await insertTasks(apps[1], "before", 10);
-      await waitForTask(apps[0], "before-00010", Date.now());
+      for (const app of [apps[0], apps[2]]) await waitForTask(app, "before-00010", Date.now());
 
       // Five files of 2,000 rows on their way out; the server dies as the first one lands.
       await insertTasks(apps[0], "bulk", 10_000);
@@ -84,6 +84,8 @@ describe.for<WebDavServerKind>(["rclone", "apache"])("sync through %s's WebDAV s
       const pass = trySync(apps[0], "syncNow");
       await waitFor("an upload to begin", () => (filesBelow(server.served).some((file) => !before.has(file)) ? true : undefined), 60_000, 2);
       await server.kill();
+      // Killed before the last of the five was named: the upload was cut short.
+      expect(filesBelow(server.served).filter((file) => !before.has(file) && file.endsWith(".nubo-change")).length).toBeLessThan(5);
       const failed = await pass;
       expect(failed.value?.state).toBe("error");
       expect(failed.value?.error).toMatchObject({ reason: "unreachable" });

@@ -68,7 +68,7 @@ export const taskRows = (app: RunningApp) => select(app.driver, "SELECT id, pare
 export const hasTask = async (app: RunningApp, id: string) => (await select(app.driver, "SELECT 1 FROM tasks WHERE id = ?", [id])).length > 0;
 
 /** `count` new top-level tasks "<prefix>-0001"... in one statement, titled "<title> n". */
-export const insertTasks = (app: RunningApp, prefix: string, count: number, title = "大量") =>
+export const insertTasks = (app: RunningApp, prefix: string, count: number, title = prefix) =>
   execute(app, `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${String(count)})
     INSERT INTO tasks (id, parent_id, position, title) SELECT '${prefix}-' || printf('%05d', i), NULL, '${prefix}' || printf('%05d', i), '${title} ' || i FROM n`);
 
