@@ -37,12 +37,14 @@ declare global {
 
 const pressKey = promisify(execFile);
 
-/** Presses "x" every KEY_INTERVAL_MS, without waiting for the page, until `until` answers true. */
+/**
+ * Presses "x" every KEY_INTERVAL_MS until `until` answers true, without waiting for the page:
+ * xdotool ends once the X server has the key. One press at a time, as the X server drops a
+ * press of a key that another press holds down.
+ */
 async function typeUntil(until: () => Promise<boolean>): Promise<void> {
   while (!(await until())) {
-    const next = new Promise((resolve) => setTimeout(resolve, KEY_INTERVAL_MS));
-    void pressKey("xdotool", ["key", "x"], { env: displayEnvironment() });
-    await next;
+    await Promise.all([pressKey("xdotool", ["key", "x"], { env: displayEnvironment() }), new Promise((resolve) => setTimeout(resolve, KEY_INTERVAL_MS))]);
   }
 }
 
@@ -68,6 +70,12 @@ it("prints key to painted frame while a pass applies 10,000 edits from another i
   await insertTasks(writer, "bulk", TASKS, "タスク");
   await callSync(writer, "syncNow");
   await waitForTask(typist, `bulk-${String(TASKS).padStart(5, "0")}`, Date.now());
+  // The other instance retitles every task but the typed one and publishes it, then leaves:
+  // one window on the display, which has the keyboard.
+  await execute(writer, `UPDATE tasks SET title = title || ' 改' WHERE id != '${TYPED}'`);
+  await callSync(writer, "syncNow");
+  await writer.quit();
+
   // A fresh page on the 10,000 tasks, the caret at the end of the first title.
   await reload(typist.driver);
   await waitFor("the list", async () => ((await inPage(typist.driver, () => document.getElementById("task-bulk-00001") !== null)) ? true : undefined));
@@ -82,10 +90,6 @@ it("prints key to painted frame while a pass applies 10,000 edits from another i
     const samples = await inPage(typist.driver, () => window.samples ?? []);
     return samples.length >= REST_KEYS ? samples : undefined;
   });
-
-  // The other instance retitles every task but the typed one and publishes it.
-  await execute(writer, `UPDATE tasks SET title = title || ' 改' WHERE id != '${TYPED}'`);
-  await callSync(writer, "syncNow");
 
   await installRecorder(typist.driver);
   await inPage(typist.driver, ({ host, stores }, last: string) => {
