@@ -34,14 +34,15 @@ export interface WebDavServer {
 export const WEBDAV_USER = "planner";
 export const WEBDAV_PASSWORD = "correct horse";
 
-// Kills `pid` as soon as this test process is gone, however it ended: a server left running
-// would hold its port and folder for the runs after. Apache changes its user, which clears a
-// parent-death signal, so a small watcher does it for every server alike.
-function dieWithThisProcess(pid: number): void {
+// Kills the server and removes its folder as soon as this test process is gone, however it
+// ended: a server left running would hold its port and folder for the runs after. Apache
+// changes its user, which clears a parent-death signal, so a small watcher does it for every
+// server alike; a server that ends while the test runs (killed by the test) ends the watcher.
+function dieWithThisProcess(pid: number, root: string): void {
   const watcher = spawn(
     "sh",
-    ["-c", 'while kill -0 "$1" 2>/dev/null && kill -0 "$2" 2>/dev/null; do sleep 1; done; kill -9 "$2" 2>/dev/null', "watch",
-      String(process.pid), String(pid)],
+    ["-c", 'while kill -0 "$1" 2>/dev/null && kill -0 "$2" 2>/dev/null; do sleep 1; done; kill -0 "$1" 2>/dev/null || { kill -9 "$2" 2>/dev/null; rm -rf "$3"; }',
+      "watch", String(process.pid), String(pid), root],
     { detached: true, stdio: "ignore" },
   );
   watcher.unref();
@@ -129,7 +130,7 @@ export async function startWebDav(kind: WebDavServerKind): Promise<WebDavServer>
     const [program, args] = commandLine();
     child = spawn(program, args, { stdio: ["ignore", output, output] });
     closeSync(output);
-    if (child.pid !== undefined) dieWithThisProcess(child.pid);
+    if (child.pid !== undefined) dieWithThisProcess(child.pid, root);
     await listening(port);
   };
   await launch();
