@@ -135,12 +135,15 @@ void SyncService::backgroundLoop() {
   using Clock = std::chrono::steady_clock;
   auto nextPeriodic = Clock::now() + options_.period;
   std::int64_t seenWrite = 0;
+  auto seenSince = Clock::now();
   for (;;) {
     bool due = false;
     std::uint64_t asked = 0;
     {
       std::unique_lock lock(wakeMutex_);
-      wake_.wait_for(lock, options_.quietAfterWrite, [this] { return stopping_ || passRequested_; });
+      // A few looks per quiet period: a write goes out soon after the period ends, whenever in
+      // the loop's round it came.
+      wake_.wait_for(lock, options_.quietAfterWrite / 4, [this] { return stopping_ || passRequested_; });
       if (stopping_) return;
       due = passRequested_;
       passRequested_ = false;
@@ -156,10 +159,14 @@ void SyncService::backgroundLoop() {
       if (due) answerRequests(asked, refusal({"notConnected", "This device is not connected to sync."}));
       continue;
     }
-    // A write is sent once the log has been quiet for one wait: typing a title makes one pass.
+    // A write is sent once the log has been quiet for quietAfterWrite: typing a title makes one pass.
     const auto write = lastCapturedWrite();
-    if (write != 0 && write == seenWrite) due = true;
-    seenWrite = write;
+    if (write != seenWrite) {
+      seenWrite = write;
+      seenSince = Clock::now();
+    } else if (write != 0 && Clock::now() - seenSince >= options_.quietAfterWrite) {
+      due = true;
+    }
     if (Clock::now() >= nextPeriodic) due = true;
     if (!due) continue;
     {
