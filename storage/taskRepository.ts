@@ -29,6 +29,12 @@ export class TaskRepository {
     return rows.map(storedTask);
   }
 
+  async getByIds(ids: readonly string[]): Promise<StoredTask[]> {
+    // One JSON list as the parameter: any number of ids in one statement.
+    const rows = await this._db.select("SELECT * FROM tasks WHERE id IN (SELECT value FROM json_each($1))", [JSON.stringify(ids)]);
+    return rows.map(storedTask);
+  }
+
   async insert(task: StoredTask): Promise<void> {
     await this._db.execute(
       "INSERT INTO tasks (id, parent_id, position, title, done_at, today, created_at, updated_at) " +

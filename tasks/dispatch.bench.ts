@@ -3,6 +3,7 @@ import type { StoredTask } from "../foundation/records";
 import { keyBetween } from "./orderKey";
 import { findSiblingBackward, findSiblingForward, subtreeEnd } from "./queries";
 import { createTaskStore, type TaskStore } from "./taskStore";
+import { fixedTaskRecords } from "./testing/fixedTaskRecords";
 import { memoryUndoRecords } from "./testing/memoryUndoRecords";
 
 const STAMP = "2026-01-01T00:00:00.000Z";
@@ -26,10 +27,9 @@ function rows(size: number): StoredTask[] {
 
 async function loadedStore(size: number): Promise<TaskStore> {
   const all = rows(size);
-  const done = () => Promise.resolve();
   const documents = new Map<string, string>();
   const store = createTaskStore({
-    repository: { getAll: () => Promise.resolve(all), insert: done, update: done, delete: done },
+    repository: fixedTaskRecords(all),
     undoRecords: memoryUndoRecords(),
     storage: () => ({
       getItem: (key) => documents.get(key) ?? null,

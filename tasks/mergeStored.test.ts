@@ -54,8 +54,10 @@ describe("TaskStore.mergeStored", () => {
       ["届いたタスク", 1],
       ["別の端末で直した", 0],
     ]);
-    // Only reads: the rows are the table's already.
+    // Only reads, of the named rows alone: the rows are the table's already, and a pass that
+    // changed three tasks must not read a list of thousands.
     expect(calls.filter((call) => call.operation !== "select")).toEqual([]);
+    expect(calls.map((call) => call.values)).toEqual([[JSON.stringify([SAMPLE_2, SAMPLE_CHILD, ARRIVED])]]);
     expect(over.tableRows()).toEqual(before);
 
     // Undo walks this device's own edit, not the other device's, and writes only that.

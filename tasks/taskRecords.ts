@@ -8,6 +8,8 @@ export type TaskChanges = Partial<Pick<StoredTask, (typeof SYNCED_COLUMNS)[numbe
 
 export interface TaskRecords {
   getAll(): Promise<StoredTask[]>;
+  /** The stored rows of these tasks; an id without a row is left out. */
+  getByIds(ids: readonly string[]): Promise<StoredTask[]>;
   insert(task: StoredTask): Promise<void>;
   /** Writes the columns given for the task; the record's `updated_at` is refreshed where it is kept. */
   update(id: string, fields: TaskChanges): Promise<void>;

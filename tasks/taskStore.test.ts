@@ -200,7 +200,7 @@ describe("createTaskStore", () => {
   it("reads the remembered ids at creation, before any load", () => {
     const preferences = memoryPreferences(visibility(["a"], ["b"]));
     const store = createTaskStore({
-      repository: { getAll: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() },
+      repository: { getAll: vi.fn(), getByIds: vi.fn(), insert: vi.fn(), update: vi.fn(), delete: vi.fn() },
       undoRecords: memoryUndoRecords(),
       storage: () => preferences,
     });

@@ -241,7 +241,8 @@ export function createTaskStore({
       if (taskIds.length === 0) return;
       await sync.settled();
       const wanted = new Set(taskIds);
-      const rows = new Map((await repository.getAll()).filter((row) => wanted.has(row.id)).map((row) => [row.id, row]));
+      // Only the rows named: a pass that changed one task reads one row, not the whole list.
+      const rows = new Map((await repository.getByIds([...wanted])).map((row) => [row.id, row]));
       const state = store.getState();
       const current = new Map(state.taskList.filter((task) => wanted.has(task.id)).map((task) => [task.id, task]));
       const changes: RowChange[] = [];

@@ -1,5 +1,6 @@
 #include "sync_service.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -36,6 +37,9 @@ struct SyncService::Session {
 };
 
 namespace {
+
+// Added to the nice value of the thread that runs the passes.
+constexpr int kPassNiceness = 10;
 
 std::unexpected<Failure> refusal(const SyncFailure& failure) {
   return std::unexpected(Failure{FailureCode::failed, failure.text, std::nullopt, failure.reason});
@@ -91,6 +95,7 @@ SyncService::~SyncService() {
     stopping_ = true;
   }
   wake_.notify_all();
+  passDone_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -123,19 +128,37 @@ std::int64_t SyncService::lastCapturedWrite() {
   return statement->integer(0);
 }
 
+void SyncService::answerRequests(std::uint64_t upTo, bridge::Reply answer) {
+  {
+    std::lock_guard lock(wakeMutex_);
+    passesAnswered_ = upTo;
+    lastAnswer_ = std::move(answer);
+  }
+  passDone_.notify_all();
+}
+
 void SyncService::backgroundLoop() {
+  // Below the window's and the page's threads (a nice value only this thread takes): applying
+  // another device's large batch takes a core for seconds, and on a busy machine keys typed
+  // meanwhile would otherwise wait for it.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kPassNiceness);
   using Clock = std::chrono::steady_clock;
   auto nextPeriodic = Clock::now() + options_.period;
   auto nextLook = Clock::now() + options_.lookEvery;
   std::int64_t seenWrite = 0;
+  auto seenSince = Clock::now();
   for (;;) {
     bool due = false;
+    std::uint64_t asked = 0;
     {
       std::unique_lock lock(wakeMutex_);
-      wake_.wait_for(lock, options_.quietAfterWrite, [this] { return stopping_ || passRequested_; });
+      // A few looks per quiet period: a write goes out soon after the period ends, whenever in
+      // the loop's round it came.
+      wake_.wait_for(lock, options_.quietAfterWrite / 4, [this] { return stopping_ || passRequested_; });
       if (stopping_) return;
       due = passRequested_;
       passRequested_ = false;
+      asked = passesAsked_;
     }
     bool connected = false;
     {
@@ -144,12 +167,17 @@ void SyncService::backgroundLoop() {
     }
     if (!connected) {
       seenWrite = 0;
+      if (due) answerRequests(asked, refusal({"notConnected", "This device is not connected to sync."}));
       continue;
     }
-    // A write is sent once the log has been quiet for one wait: typing a title makes one pass.
+    // A write is sent once the log has been quiet for quietAfterWrite: typing a title makes one pass.
     const auto write = lastCapturedWrite();
-    if (write != 0 && write == seenWrite) due = true;
-    seenWrite = write;
+    if (write != seenWrite) {
+      seenWrite = write;
+      seenSince = Clock::now();
+    } else if (write != 0 && Clock::now() - seenSince >= options_.quietAfterWrite) {
+      due = true;
+    }
     if (Clock::now() >= nextPeriodic) due = true;
     const bool look = !due && Clock::now() >= nextLook;
     if (!due && !look) continue;
@@ -159,7 +187,11 @@ void SyncService::backgroundLoop() {
         due = othersHaveNews();
         nextLook = Clock::now() + options_.lookEvery;
       }
-      if (due) runPass();
+      if (due) {
+        // How this pass ended, before a later pass can start another.
+        if (auto failure = runPass(); failure && failure->reason == "notConnected") answerRequests(asked, refusal(*failure));
+        else answerRequests(asked, statusJson());
+      }
     }
     if (!due) continue;
     seenWrite = 0;
@@ -369,10 +401,14 @@ Reply SyncService::connect(const Json& args) {
 }
 
 Reply SyncService::syncNow() {
-  std::lock_guard pass(passMutex_);
-  if (auto failure = runPass(); failure && failure->reason == "notConnected") return refusal(*failure);
-  // How this pass ended, before a background pass can start another.
-  return statusJson();
+  // A pass that begins after this request, on the service's thread.
+  std::unique_lock lock(wakeMutex_);
+  const std::uint64_t ticket = ++passesAsked_;
+  passRequested_ = true;
+  wake_.notify_all();
+  passDone_.wait(lock, [&] { return stopping_ || passesAnswered_ >= ticket; });
+  if (passesAnswered_ < ticket) return refusal({"notConnected", "Sync is stopping."});
+  return lastAnswer_;
 }
 
 Reply SyncService::disconnect() {

@@ -21,9 +21,12 @@
 
 // Sync as the program runs it: where to sync to (settings file + secret store), passes in the
 // background shortly after local writes, as soon as a look at the place finds another device's
-// new file, and every minute, "sync now", and the conflicts to review. Every pass runs on a thread of this service's or on the bridge worker that asked,
-// with a database connection of its own, one pass at a time; the window's thread never waits
-// on a pass, and the page's SQL service only waits for a pass's short transactions.
+// new file, and every minute, "sync now", and the conflicts to review. Every pass runs on this
+// service's own thread, at a lower CPU priority than the program's other threads, with a
+// database connection of its own, one pass at a time: a pass applying a large batch keeps a core
+// busy for seconds, and typing must not wait for it. The window's thread never waits on a pass,
+// and the page's SQL service only waits for a pass's short transactions; "sync now" waits on the
+// bridge worker that asked.
 namespace nubo::sync::service {
 
 struct SyncServiceOptions {
@@ -49,7 +52,8 @@ class SyncService {
   SyncService(const SyncService&) = delete;
   SyncService& operator=(const SyncService&) = delete;
 
-  // Starts the background thread; a device connected before picks up where it was.
+  // Starts the background thread; a device connected before picks up where it was. syncNow
+  // waits for that thread, so it is called first.
   void start();
 
   bridge::Reply status();
@@ -72,6 +76,7 @@ class SyncService {
   bridge::Json statusJson();
   void emitStatus();
   void backgroundLoop();
+  void answerRequests(std::uint64_t upTo, bridge::Reply answer);
   std::int64_t lastCapturedWrite();
   void requestPass();
 
@@ -92,6 +97,12 @@ class SyncService {
   std::condition_variable wake_;
   bool stopping_ = false;
   bool passRequested_ = false;
+  // syncNow's requests by number, the last one a finished pass began after, and the status
+  // that pass ended with (or a refusal when the device was not connected).
+  std::condition_variable passDone_;
+  std::uint64_t passesAsked_ = 0;
+  std::uint64_t passesAnswered_ = 0;
+  bridge::Reply lastAnswer_;
   std::thread thread_;
 };
 

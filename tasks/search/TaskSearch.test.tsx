@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, type Mock, vi } from "vite
 
 import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import { createTaskStore, type TaskStore } from "../taskStore";
+import { fixedTaskRecords } from "../testing/fixedTaskRecords";
 import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 import { outline } from "../testing/outline";
 import type { FocusTask } from "../view/focusTask";
@@ -25,9 +26,8 @@ let focusTask: Mock<FocusTask>;
 let frames: (() => void)[];
 
 beforeEach(async () => {
-  const written = () => Promise.resolve();
   store = createTaskStore({
-    repository: { getAll: () => Promise.resolve([...outline(TREE)]), insert: written, update: written, delete: written },
+    repository: fixedTaskRecords(outline(TREE)),
     undoRecords: memoryUndoRecords(),
     storage: () => memoryPreferences({ taskListVisibility: JSON.stringify({ state: { hiddenTaskIds: ["Reports"], collapsedTaskIds: ["Work"] }, version: 0 }) }),
   });

@@ -3,6 +3,7 @@ import { memoryPreferences } from "../../foundation/testing/memoryPreferences";
 import type { TaskAction } from "../actions/applyAction";
 import type { TaskList } from "../task";
 import { createTaskStore, type TaskStore } from "../taskStore";
+import { fixedTaskRecords } from "../testing/fixedTaskRecords";
 import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 import { outline } from "../testing/outline";
 import type { EditSource } from "./stepShape";
@@ -10,9 +11,8 @@ import type { EditSource } from "./stepShape";
 // A store over the outline with a clock the case sets; writes go nowhere, steps stay in memory.
 async function storeOver(text: string): Promise<{ store: TaskStore; at: (ms: number) => void }> {
   let now = 0;
-  const written = () => Promise.resolve();
   const store = createTaskStore({
-    repository: { getAll: () => Promise.resolve([...outline(text)]), insert: written, update: written, delete: written },
+    repository: fixedTaskRecords(outline(text)),
     undoRecords: memoryUndoRecords(),
     storage: () => memoryPreferences(),
     now: () => now,

@@ -9,6 +9,7 @@ import { createTaskStore } from "../taskStore";
 import { outline } from "../testing/outline";
 import { TaskListPanel } from "./TaskListPanel";
 import type { TaskTimerLink } from "./taskTimerLink";
+import { fixedTaskRecords } from "../testing/fixedTaskRecords";
 import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 
 // A task timer with no run: these cases are about titles, not the timer.
@@ -26,9 +27,8 @@ let dispatched: TaskAction[];
 
 beforeEach(async () => {
   // What is written to the database is the store's business; these tests watch the dispatches.
-  const written = () => Promise.resolve();
   const inner = createTaskStore({
-    repository: { getAll: () => Promise.resolve([...outline("A a0\nB a1")]), insert: written, update: written, delete: written },
+    repository: fixedTaskRecords(outline("A a0\nB a1")),
     undoRecords: memoryUndoRecords(),
     storage: () => memoryPreferences(),
   });

@@ -124,6 +124,7 @@ export function fakeHost(options: { preferences?: Record<string, string> } = {})
     preferences: () => preferences,
     taskRecords: {
       getAll: () => Promise.resolve([...tasks.values()]),
+      getByIds: (ids) => Promise.resolve(ids.flatMap((id) => tasks.get(id) ?? [])),
       insert: (task) => {
         tasks.set(task.id, task);
         return Promise.resolve();
