@@ -132,7 +132,13 @@ describe("a title changed on another device while it is edited here", () => {
     stored = [...outline("買い物に行く a0\n牛乳 a1")];
     const written = () => Promise.resolve();
     merging = createTaskStore({
-      repository: { getAll: () => Promise.resolve(stored.map((row) => ({ ...row }))), insert: written, update: written, delete: written },
+      repository: {
+        getAll: () => Promise.resolve(stored.map((row) => ({ ...row }))),
+        getByIds: (ids) => Promise.resolve(stored.filter((row) => ids.includes(row.id)).map((row) => ({ ...row }))),
+        insert: written,
+        update: written,
+        delete: written,
+      },
       undoRecords: memoryUndoRecords(),
       storage: () => memoryPreferences(),
     });
