@@ -131,8 +131,9 @@ describe("a title changed on another device while it is edited here", () => {
   beforeEach(async () => {
     stored = [...outline("買い物に行く a0\n牛乳 a1")];
     const written = () => Promise.resolve();
+    const rows = (ids?: readonly string[]) => Promise.resolve(stored.filter((row) => !ids || ids.includes(row.id)).map((row) => ({ ...row })));
     merging = createTaskStore({
-      repository: { getAll: () => Promise.resolve(stored.map((row) => ({ ...row }))), insert: written, update: written, delete: written },
+      repository: { getAll: () => rows(), getByIds: rows, insert: written, update: written, delete: written },
       undoRecords: memoryUndoRecords(),
       storage: () => memoryPreferences(),
     });
