@@ -3,17 +3,19 @@ import path from "node:path";
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { killWholeProgram, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { killWholeProgram, quitLaunchedApps } from "./harness/app";
 import { invokeInPage } from "./harness/hostCalls";
 import { useSecretService } from "./harness/secretService";
 import {
   allTheSame,
+  arrivalOf,
   callSync,
   execute,
   folderPlace,
   insertTasks,
   type Place,
   startDevice,
+  startThreeDevices,
   taskRows,
   waitForTask,
   webDavPlace,
@@ -22,32 +24,24 @@ import { startWebDav, type WebDavServerKind } from "./harness/webdavServers";
 
 // Three real programs with folders of their own sync through a shared folder and through
 // `rclone serve webdav` and Apache's mod_dav over HTTPS, driven through the bridge the settings
-// use. Their secrets go to a real gnome-keyring-daemon on the run's session bus.
+// use. Their secrets go to a real gnome-keyring-daemon on the run's session bus. The first
+// starts the sync at the place; the others join it. How fast an edit travels is measured by the
+// sync benches, not here.
 
 afterEach(quitLaunchedApps);
 
 const scratch = useSecretService("nubo-sync-e2e-");
 
-function figures(name: string, times: number[]): void {
-  const sorted = [...times].sort((a, b) => a - b);
-  const at = (share: number) => sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)] ?? Number.NaN;
-  console.log(`[figure] ${name}: edit to row on another instance, n=${String(sorted.length)}, median ${String(at(0.5))} ms, p95 ${String(at(0.95))} ms`);
-}
-
 async function exercise(name: string, place: Place): Promise<void> {
-  const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
+  const apps = await startThreeDevices(place);
 
-  // An edit on one appears on the others: the writer's pass comes by itself once its writes
-  // have been quiet for a moment; the others ask.
-  const times: number[] = [];
-  for (let round = 0; round < 9; round++) {
-    const writer = apps[round % 3] ?? apps[0];
-    const id = `${name}-edit-${String(round)}`;
-    const since = Date.now();
-    await execute(writer, `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${id}', NULL, 'a${String(round)}', '編集 ${String(round)}')`);
-    for (const reader of apps.filter((app) => app !== writer)) times.push(await waitForTask(reader, id, since));
-  }
-  figures(name, times);
+  // An edit on one appears on the others with nobody asking: the writer's pass comes once its
+  // writes have been quiet for a moment, and the others' look at the place between passes finds
+  // it. The wait leaves a loaded machine room, yet ends before the minute's full pass would
+  // have brought the edit anyway.
+  const id = `${name}-edit-0`;
+  await execute(apps[1], `INSERT INTO tasks (id, parent_id, position, title) VALUES ('${id}', NULL, 'a0', '編集')`);
+  await Promise.all([apps[0], apps[2]].map((reader) => arrivalOf(reader, id, Date.now(), 45_000)));
 
   // One instance closed while the others edit, then back.
   const away = apps[2];
@@ -68,7 +62,7 @@ async function exercise(name: string, place: Place): Promise<void> {
   apps[0] = await startDevice(place, folders);
 
   await allTheSame(apps);
-  expect((await taskRows(apps[0])).length).toBe(9 + 1 + 2000);
+  expect((await taskRows(apps[0])).length).toBe(1 + 1 + 2000);
   const status = await callSync(apps[0], "status");
   expect(status.state).toBe("idle");
   expect(status.error).toBeNull();

@@ -19,6 +19,7 @@ import {
   insertTasks,
   keyringItems,
   startDevice,
+  startThreeDevices,
   taskRows,
   trySync,
   waitForTask,
@@ -74,7 +75,7 @@ describe.for<WebDavServerKind>(["rclone", "apache"])("sync through %s's WebDAV s
   it("loses nothing and duplicates nothing when the server is killed in the middle of an upload", { timeout: 300_000 }, async () => {
     await withServer(kind, async (server) => {
       const place = webDavPlace(server, PASSPHRASE);
-      const apps: [RunningApp, RunningApp, RunningApp] = [await startDevice(place), await startDevice(place), await startDevice(place)];
+      const apps = await startThreeDevices(place);
       await insertTasks(apps[1], "before", 10);
       for (const app of [apps[0], apps[2]]) await waitForTask(app, "before-00010", Date.now());
 
@@ -119,7 +120,7 @@ describe.for<WebDavServerKind>(["rclone", "apache"])("sync through %s's WebDAV s
       expect(filesBelow(server.served)).toEqual([]);
 
       // A connected device whose server password was changed under it.
-      const device = await startDevice(place);
+      const device = await startDevice(place, "create");
       await insertTasks(device, "kept", 3);
       await callSync(device, "syncNow");
       server.setPassword("battery staple");
@@ -151,7 +152,7 @@ describe("sync refusing what it cannot trust", () => {
   it("refuses another passphrase for an account, keeps nothing, and says so in the section", { timeout: 180_000 }, async () => {
     await withServer("rclone", async (server) => {
       const place = webDavPlace(server, PASSPHRASE);
-      const first = await startDevice(place);
+      const first = await startDevice(place, "create");
       await insertTasks(first, "first", 3);
       await callSync(first, "syncNow");
       const secretsBefore = [keyringItems("passphrase", place), keyringItems("webdav-password", place)];
@@ -189,8 +190,8 @@ describe("sync refusing what it cannot trust", () => {
     const shared = path.join(scratch, "tampered");
     mkdirSync(shared, { recursive: true });
     const place = folderPlace(shared, PASSPHRASE);
-    const writer = await startDevice(place);
-    const reader = await startDevice(place);
+    const writer = await startDevice(place, "create");
+    const reader = await startDevice(place, "join");
     await insertTasks(writer, "base", 3);
     await waitForTask(reader, "base-00003", Date.now());
 

@@ -4,7 +4,7 @@ import path from "node:path";
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
+import { launchApp, quitLaunchedApps } from "./harness/app";
 import { invokeInPage, select } from "./harness/hostCalls";
 import { button } from "./harness/controls";
 import { inPage, setLook, waitForFrame } from "./harness/page";
@@ -12,22 +12,12 @@ import { waitFor } from "./harness/processes";
 import { saveScreenshot } from "./harness/screenshot";
 import { useSecretService } from "./harness/secretService";
 import { waitForTaskList } from "./harness/taskList";
-import { startWebDavServer, type WebDavServer } from "./harness/webDavServer";
+import { callSync, execute, webDavPlace } from "./harness/syncDevices";
+import { startWebDav } from "./harness/webdavServers";
 
 afterEach(quitLaunchedApps);
 
 const scratch = useSecretService("nubo-sync-settings-e2e-");
-
-async function sync(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<Record<string, unknown>> {
-  const answer = await invokeInPage(app.driver, "sync", operation, args);
-  if (!answer.ok) throw new Error(`sync.${operation}: ${answer.error ?? ""}`);
-  return answer.value as Record<string, unknown>;
-}
-
-async function execute(app: RunningApp, query: string): Promise<void> {
-  const answer = await invokeInPage(app.driver, "storage", "execute", { db: "sqlite:nubo.db", query, values: [] });
-  if (!answer.ok) throw new Error(answer.error);
-}
 
 describe("the sync section in the settings", () => {
   it("takes a server's details from the keyboard, checks the passphrase twice, in both looks", async () => {
@@ -108,10 +98,10 @@ describe("the sync section in the settings", () => {
   });
 
   it("asks before starting a new sync on a server that holds none, answered from the keyboard, in both looks", { timeout: 120_000 }, async () => {
-    let server: WebDavServer | undefined;
+    const server = await startWebDav("rclone");
     try {
-      server = await startWebDavServer(path.join(scratch, "question"));
-      const app = await launchApp({ env: server.env });
+      const place = webDavPlace(server, "合言葉");
+      const app = await launchApp({ env: place.env });
       await waitForTaskList(app);
       await (await button(app.driver, "設定")).click();
       const section = await waitFor(
@@ -121,13 +111,13 @@ describe("the sync section in the settings", () => {
       await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
       const address = await section.findElement(By.css("input[type=url]"));
       await address.click();
-      const { location, user, password } = server.place;
+      const { location = "", user = "", password = "" } = place.args;
       await address.sendKeys(location, Key.TAB, user, Key.TAB, password, Key.TAB, "合言葉", Key.TAB, "合言葉", Key.ENTER);
 
       const question = await waitFor("the question", async () => (await section.findElements(By.css("[role=alertdialog]")))[0]);
       expect(await question.getText()).toContain("ここにはまだ同期がありません。\n新しく始めますか？");
       expect(await inPage(app.driver, () => document.activeElement?.textContent ?? "")).toBe("新しく始める");
-      expect((await sync(app, "status")).connected).toBe(false);
+      expect((await callSync(app, "status")).connected).toBe(false);
       await app.driver.executeScript("arguments[0].scrollIntoView({block: 'center'})", question);
       await waitForFrame(app.driver);
       for (const theme of ["light", "dark"] as const) {
@@ -137,9 +127,9 @@ describe("the sync section in the settings", () => {
 
       await app.driver.actions({ async: true }).sendKeys(Key.ENTER).perform();
       await waitFor("the connected section", async () => (await section.findElements(By.css('[data-testid="sync-last"]')))[0]);
-      expect((await sync(app, "status")).location).toBe(location);
+      expect((await callSync(app, "status")).location).toBe(location);
     } finally {
-      await server?.stop();
+      await server.close();
     }
   });
 
@@ -152,12 +142,12 @@ describe("the sync section in the settings", () => {
       // Every new list starts with the same sample tasks, made at different moments.
       await execute(app, "DELETE FROM tasks");
     }
-    await sync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
-    await sync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
+    await callSync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
+    await callSync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
     await execute(home, "INSERT INTO tasks (id, parent_id, position, title) VALUES ('plan', NULL, 'a0', '企画書'), ('milk', NULL, 'a1', '買い物')");
-    await sync(home, "syncNow");
+    await callSync(home, "syncNow");
     await waitFor("the task on the other device", async () => {
-      await sync(work, "syncNow");
+      await callSync(work, "syncNow");
       return (await select(work.driver, "SELECT 1 FROM tasks WHERE id = 'plan'")).length > 0 || undefined;
     });
 
@@ -167,8 +157,8 @@ describe("the sync section in the settings", () => {
     await new Promise((resolve) => setTimeout(resolve, 20));
     await execute(work, "UPDATE tasks SET title = '企画書（職場で直した）' WHERE id = 'plan'");
     await execute(work, "UPDATE tasks SET title = '卵を買う' WHERE id = 'milk'");
-    for (const app of [home, work, home]) await sync(app, "syncNow");
-    expect((await sync(home, "status")).conflicts).toBe(2);
+    for (const app of [home, work, home]) await callSync(app, "syncNow");
+    expect((await callSync(home, "status")).conflicts).toBe(2);
 
     await (await button(home.driver, "設定")).click();
     const entries = await waitFor("the conflict list", async () => {

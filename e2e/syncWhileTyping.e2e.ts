@@ -16,6 +16,7 @@ import { readScreen, seedOutline, settledDatabase } from "./harness/outline";
 import { inPage } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { useSecretService } from "./harness/secretService";
+import { callSync } from "./harness/syncDevices";
 import { waitForListOnScreen } from "./harness/taskList";
 
 let inputMethod: InputMethod | undefined;
@@ -27,15 +28,10 @@ afterEach(async () => {
 
 const scratch = useSecretService("nubo-sync-typing-e2e-");
 
-async function sync(app: RunningApp, operation: string, args: Record<string, unknown> = {}): Promise<void> {
-  const answer = await invokeInPage(app.driver, "sync", operation, args);
-  if (!answer.ok) throw new Error(`sync.${operation}: ${answer.error ?? ""}`);
-}
-
 async function changeOn(app: RunningApp, id: string, query: string): Promise<void> {
   const answer = await invokeInPage(app.driver, "storage", "execute", { db: "sqlite:nubo.db", query, values: [id] });
   expect(answer.ok).toBe(true);
-  await sync(app, "syncNow");
+  await callSync(app, "syncNow");
 }
 
 // Two programs on one shared folder; the first starts the sync, the second joins it.
@@ -44,14 +40,14 @@ async function twoDevices(name: string, homeOptions: Parameters<typeof launchApp
   mkdirSync(shared, { recursive: true });
   const [home, work] = [await launchApp(homeOptions), await launchApp()];
   for (const app of [home, work]) await waitForListOnScreen(app);
-  await sync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
-  await sync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
+  await callSync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
+  await callSync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
   return [home, work];
 }
 
 async function titleOn(app: RunningApp, id: string, title: string): Promise<void> {
   await waitFor(`"${title}" on the other device`, async () => {
-    await sync(app, "syncNow");
+    await callSync(app, "syncNow");
     const rows = await select<{ title: string }>(app.driver, "SELECT title FROM tasks WHERE id = ?", [id]);
     return rows[0]?.title === title || undefined;
   }, 30_000);
@@ -67,11 +63,11 @@ describe("a title another device changes while it is typed in", () => {
     await xKeys(home.driver)(["x"]);
     expect(await readScreen(home.driver)).toBe("買い物x|に行く\n掃除");
     // This device's edit is out and the other device has it: the next change there builds on it.
-    await sync(home, "syncNow");
+    await callSync(home, "syncNow");
     await titleOn(work, id, "買い物xに行く");
 
     await changeOn(work, id, "UPDATE tasks SET title = '週末に' || title WHERE id = ?");
-    await sync(home, "syncNow");
+    await callSync(home, "syncNow");
     await waitFor("the other device's title on screen", async () =>
       ((await readScreen(home.driver)).replace("|", "").startsWith("週末に") ? true : undefined));
     expect(await readScreen(home.driver)).toBe("週末に買い物x|に行く\n掃除");
@@ -87,7 +83,7 @@ describe("a title another device changes while it is typed in", () => {
     const [home, work] = await twoDevices("composing", { folders, env: inputMethod.env });
     const ids = await seedOutline(home, "買い物に行く|\n掃除");
     const id = ids.get("買い物に行く") ?? "";
-    await sync(home, "syncNow");
+    await callSync(home, "syncNow");
     await titleOn(work, id, "買い物に行く");
 
     focusWindow(home.pid);
@@ -97,7 +93,7 @@ describe("a title another device changes while it is typed in", () => {
       await waitFor("the composition", async () => ((await readScreen(home.driver)) === "買い物に行くにほんご|\n掃除" ? true : undefined));
 
       await changeOn(work, id, "UPDATE tasks SET title = '週末に' || title WHERE id = ?");
-      await sync(home, "syncNow");
+      await callSync(home, "syncNow");
       await waitFor("the change in the list's store", async () =>
         (await inPage(home.driver, ({ stores }, id: string) => stores.taskStore.getState().taskList.find((task) => task.id === id)?.title, id)) ===
           "週末に買い物に行く" || undefined);

@@ -103,8 +103,8 @@ it("prints key to painted frame while a pass applies 10,000 edits from another i
   const shared = path.join(scratch, "shared");
   mkdirSync(shared, { recursive: true });
   const place = folderPlace(shared, "朝のコーヒー");
-  const writer: RunningApp = await startDevice(place);
-  const typist: RunningApp = await startDevice(place);
+  const writer: RunningApp = await startDevice(place, "create");
+  const typist: RunningApp = await startDevice(place, "join");
 
   await insertTasks(writer, "bulk", TASKS, "タスク");
   await callSync(writer, "syncNow");

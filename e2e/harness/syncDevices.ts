@@ -11,12 +11,14 @@ import { invokeInPage, select } from "./hostCalls";
 import { inPage } from "./page";
 import { waitFor } from "./processes";
 import { waitForTaskList } from "./taskList";
-import type { WebDavServer } from "./webdavServers";
+import { WEBDAV_PASSWORD, type WebDavServer } from "./webdavServers";
 
 /** Where devices sync to: the `connect` arguments and what the program needs to reach it. */
 export interface Place {
   args: Record<string, string>;
   env: Record<string, string>;
+  /** Requests the place's server has answered so far; a folder has no server. */
+  requests?: () => number;
 }
 
 export const folderPlace = (folder: string, passphrase: string): Place => ({
@@ -24,9 +26,10 @@ export const folderPlace = (folder: string, passphrase: string): Place => ({
   env: {},
 });
 
-export const webDavPlace = (server: WebDavServer, passphrase: string, password = "correct horse"): Place => ({
+export const webDavPlace = (server: WebDavServer, passphrase: string, password = WEBDAV_PASSWORD): Place => ({
   args: { kind: "webdav", location: server.url, user: server.user, password, passphrase },
   env: { NUBO_TEST_UPDATE_CA_FILE: server.caFile },
+  requests: () => server.requests(),
 });
 
 export interface SyncAnswer {
@@ -73,20 +76,29 @@ export const insertTasks = (app: RunningApp, prefix: string, count: number, titl
     INSERT INTO tasks (id, parent_id, position, title) SELECT '${prefix}-' || printf('%05d', i), NULL, '${prefix}' || printf('%05d', i), '${title} ' || i FROM n`);
 
 /**
- * Starts a program; a new one starts empty and is connected to the place, one started on the
- * folders of an earlier one picks up where that one was.
+ * Starts a program: a new one starts empty and either starts the sync at the place ("create",
+ * the first device there) or joins the sync already there ("join"); one started on the folders
+ * of an earlier one picks up where that one was.
  */
-export async function startDevice(place: Place, folders?: RunningApp["folders"]): Promise<RunningApp> {
+export async function startDevice(place: Place, how: "create" | "join" | RunningApp["folders"]): Promise<RunningApp> {
+  const folders = typeof how === "string" ? undefined : how;
   const app = await launchApp({ env: place.env, ...(folders ? { folders } : {}) });
   await waitForTaskList(app);
   if (!folders) {
     // Every new list starts with the same sample tasks; here each device starts empty.
     await execute(app, "DELETE FROM tasks");
-    const status = await callSync(app, "connect", place.args);
+    const status = await callSync(app, "connect", { ...place.args, ...(how === "create" ? { create: true } : {}) });
     expect(status.connected).toBe(true);
   }
   return app;
 }
+
+/** Three new devices at the place: the first starts the sync there, the others join it. */
+export const startThreeDevices = async (place: Place): Promise<[RunningApp, RunningApp, RunningApp]> => [
+  await startDevice(place, "create"),
+  await startDevice(place, "join"),
+  await startDevice(place, "join"),
+];
 
 /** Asks for passes on `app` until the task is there; answers the milliseconds since `since`. */
 export async function waitForTask(app: RunningApp, id: string, since: number): Promise<number> {
@@ -94,6 +106,14 @@ export async function waitForTask(app: RunningApp, id: string, since: number): P
     await callSync(app, "syncNow");
     return (await hasTask(app, id)) ? Date.now() - since : undefined;
   }, 60_000);
+}
+
+/**
+ * Waits, asking for nothing, until the task is there: the device's own passes bring it. Answers
+ * the milliseconds since `since`.
+ */
+export async function arrivalOf(app: RunningApp, id: string, since: number, timeout = 90_000): Promise<number> {
+  return waitFor(`task ${id} without sync now`, async () => ((await hasTask(app, id)) ? Date.now() - since : undefined), timeout);
 }
 
 /** Two rounds of passes on every device, then the same rows everywhere, none twice. */

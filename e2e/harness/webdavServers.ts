@@ -2,9 +2,9 @@
 // Apache httpd with mod_dav, each with Basic authentication (user "planner") and a certificate
 // signed by a certificate authority made for the run. A server can be killed at once and
 // started again on the same port and folder, and its password changed, as an administrator
-// would.
+// would. Each logs a line per request it answers, which is how a test counts them.
 import { type ChildProcess, execFileSync, spawn } from "node:child_process";
-import { chmodSync, chownSync, closeSync, mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
@@ -29,6 +29,8 @@ export interface WebDavServer {
   close(): Promise<void>;
   /** From now on only this password is accepted (rclone takes it at its next start). */
   setPassword(password: string): void;
+  /** Requests the server has answered so far, across restarts. */
+  requests(): number;
 }
 
 export const WEBDAV_USER = "planner";
@@ -75,6 +77,7 @@ function apacheConfig(root: string, port: number, served: string): string {
     `Listen 127.0.0.1:${String(port)}`,
     `PidFile ${root}/httpd.pid`,
     `ErrorLog ${root}/error.log`,
+    `CustomLog ${root}/requests.log "%m %U %>s"`,
     "User www-data",
     "Group www-data",
     `DavLockDB ${root}/lock/DavLock`,
@@ -122,7 +125,7 @@ export async function startWebDav(kind: WebDavServerKind): Promise<WebDavServer>
       ? // -X: one process in the foreground, so killing it stops the whole server.
         ["apache2", ["-X", "-f", path.join(root, "httpd.conf")]]
       : ["rclone", ["serve", "webdav", served, "--addr", `127.0.0.1:${String(port)}`, "--cert", path.join(tls, "server.pem"),
-        "--key", path.join(tls, "server.key"), "--user", WEBDAV_USER, "--pass", password, "--config", "/dev/null"]];
+        "--key", path.join(tls, "server.key"), "--user", WEBDAV_USER, "--pass", password, "--config", "/dev/null", "-v"]];
 
   let child: ChildProcess | undefined;
   const launch = async () => {
@@ -134,6 +137,15 @@ export async function startWebDav(kind: WebDavServerKind): Promise<WebDavServer>
     await listening(port);
   };
   await launch();
+
+  // Apache writes one line per request to its own log; rclone, at -v, one line to its output
+  // ending "<METHOD> from 127.0.0.1:<port>".
+  const requests = (): number => {
+    const lines = kind === "apache" ? path.join(root, "requests.log") : log;
+    if (!existsSync(lines)) return 0;
+    const text = readFileSync(lines, "utf8");
+    return kind === "apache" ? text.split("\n").filter(Boolean).length : (text.match(/ from 127\.0\.0\.1:\d+$/gm) ?? []).length;
+  };
 
   return {
     kind,
@@ -147,6 +159,7 @@ export async function startWebDav(kind: WebDavServerKind): Promise<WebDavServer>
       rmSync(root, { recursive: true, force: true });
     },
     restart: launch,
+    requests,
     setPassword(next) {
       password = next;
       // Apache reads its password file at every request.
