@@ -16,7 +16,7 @@ import { readScreen, seedOutline, settledDatabase } from "./harness/outline";
 import { inPage } from "./harness/page";
 import { waitFor } from "./harness/processes";
 import { useSecretService } from "./harness/secretService";
-import { callSync } from "./harness/syncDevices";
+import { callSync, execute } from "./harness/syncDevices";
 import { waitForListOnScreen } from "./harness/taskList";
 
 let inputMethod: InputMethod | undefined;
@@ -34,15 +34,29 @@ async function changeOn(app: RunningApp, id: string, query: string): Promise<voi
   await callSync(app, "syncNow");
 }
 
-// Two programs on one shared folder; the first starts the sync, the second joins it.
+// Two programs on one shared folder; the first starts the sync, the second joins it. Each
+// starts without the sample tasks every new list has: both lists would hold them under the same
+// ids, and which device's copy wins is the join's business, not this suite's.
 async function twoDevices(name: string, homeOptions: Parameters<typeof launchApp>[0] = {}): Promise<[RunningApp, RunningApp]> {
   const shared = path.join(scratch, name);
   mkdirSync(shared, { recursive: true });
   const [home, work] = [await launchApp(homeOptions), await launchApp()];
-  for (const app of [home, work]) await waitForListOnScreen(app);
+  for (const app of [home, work]) {
+    await waitForListOnScreen(app);
+    await execute(app, "DELETE FROM tasks");
+  }
   await callSync(home, "connect", { kind: "folder", location: shared, passphrase: "合言葉", create: true });
   await callSync(work, "connect", { kind: "folder", location: shared, passphrase: "合言葉" });
   return [home, work];
+}
+
+// Keys go to the home window once the page there has the focus and the input method has had a
+// moment to take the window's focus too: with two windows on the display, the second one
+// launched holds the focus until then.
+async function typeInto(app: RunningApp): Promise<void> {
+  focusWindow(app.pid);
+  await waitFor("the window's focus", async () => (await inPage(app.driver, () => document.hasFocus())) || undefined);
+  await new Promise((resolve) => setTimeout(resolve, 300));
 }
 
 async function titleOn(app: RunningApp, id: string, title: string): Promise<void> {
@@ -59,7 +73,7 @@ describe("a title another device changes while it is typed in", () => {
 
     const ids = await seedOutline(home, "買い物|に行く\n掃除");
     const id = ids.get("買い物に行く") ?? "";
-    focusWindow(home.pid);
+    await typeInto(home);
     await xKeys(home.driver)(["x"]);
     expect(await readScreen(home.driver)).toBe("買い物x|に行く\n掃除");
     // This device's edit is out and the other device has it: the next change there builds on it.
@@ -86,7 +100,7 @@ describe("a title another device changes while it is typed in", () => {
     await callSync(home, "syncNow");
     await titleOn(work, id, "買い物に行く");
 
-    focusWindow(home.pid);
+    await typeInto(home);
     xdotool(["key", "ctrl+j"]); // Anthy's switch to kana input
     try {
       xdotool(["type", "--delay", "30", "nihongo"]);

@@ -109,6 +109,7 @@ describe("the task timer in the window", () => {
     const clock = shiftableClock(folders);
     const first = await launchApp({ folders, env: clock.env });
     await startTyped(first, "資料作成");
+    const started = Date.now();
     await first.driver.sleep(1500);
     sendCloseRequest(first.pid);
     expect(await first.exitStatus()).toBe(0);
@@ -118,10 +119,13 @@ describe("the task timer in the window", () => {
     const second = await launchApp({ folders, env: clock.env });
     await second.driver.sleep(700);
     const state = await taskTimer(second);
+    // The ten minutes the clock was moved on, plus the real time the close and the start took
+    // (longer on a busy machine), and no more.
+    const realSeconds = (Date.now() - started) / 1000;
     expect(state).toMatchObject({ isTimerRunning: true, doingTask: { title: "資料作成" } });
     expect(state.elapsedTime).toBeGreaterThan(601);
-    expect(state.elapsedTime).toBeLessThan(620);
-    expect(await text(second, '[data-testid="task-elapsed"]')).toMatch(/^10:[01]\d$/);
+    expect(state.elapsedTime).toBeLessThan(600 + realSeconds + 1);
+    expect(await text(second, '[data-testid="task-elapsed"]')).toMatch(/^1[01]:[0-5]\d$/);
   });
 
   it("fires the time-up at once when the wall clock jumps past the target, as after a suspend", async () => {
