@@ -1,10 +1,10 @@
-import { By, Key } from "selenium-webdriver";
+import { By, Key, type WebElement } from "selenium-webdriver";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 
 import { afterEach, describe, expect, it } from "vitest";
 
-import { launchApp, quitLaunchedApps } from "./harness/app";
+import { launchApp, quitLaunchedApps, type RunningApp } from "./harness/app";
 import { invokeInPage, select } from "./harness/hostCalls";
 import { button } from "./harness/controls";
 import { inPage, setLook, waitForFrame } from "./harness/page";
@@ -19,16 +19,19 @@ afterEach(quitLaunchedApps);
 
 const scratch = useSecretService("nubo-sync-settings-e2e-");
 
+// Opens the settings and brings their sync section to the top of the dialog.
+async function openSyncSection(app: RunningApp): Promise<WebElement> {
+  await (await button(app.driver, "設定")).click();
+  const section = await waitFor("the sync section", async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0]);
+  await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
+  return section;
+}
+
 describe("the sync section in the settings", () => {
   it("takes a server's details from the keyboard, checks the passphrase twice, in both looks", async () => {
     const app = await launchApp();
     await waitForTaskList(app);
-    await (await button(app.driver, "設定")).click();
-    const section = await waitFor(
-      "the sync section",
-      async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0],
-    );
-    await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
+    const section = await openSyncSection(app);
 
     const address = await section.findElement(By.css("input[type=url]"));
     await address.click();
@@ -103,12 +106,7 @@ describe("the sync section in the settings", () => {
       const place = webDavPlace(server, "合言葉");
       const app = await launchApp({ env: place.env });
       await waitForTaskList(app);
-      await (await button(app.driver, "設定")).click();
-      const section = await waitFor(
-        "the sync section",
-        async () => (await app.driver.findElements(By.css('[data-testid="sync-section"]')))[0],
-      );
-      await app.driver.executeScript("arguments[0].scrollIntoView({block: 'start'})", section);
+      const section = await openSyncSection(app);
       const address = await section.findElement(By.css("input[type=url]"));
       await address.click();
       const { location = "", user = "", password = "" } = place.args;
