@@ -119,13 +119,19 @@ void SyncService::requestPass() {
 
 // The newest write the capture triggers logged and no pass has taken yet; 0 when none.
 std::int64_t SyncService::lastCapturedWrite() {
-  auto connection = db::open(options_.databaseFile.string());
-  if (!connection) return 0;
-  auto statement = db::Statement::prepare(connection->get(), "SELECT coalesce(max(seq), 0) FROM sync_captured");
-  if (!statement) return 0;
-  auto row = statement->step();
-  if (!row || !*row) return 0;
-  return statement->integer(0);
+  // Asked twice a second while connected: the connection stays open between looks, and is
+  // opened again after a look that failed.
+  if (!captureWatch_) {
+    auto connection = db::open(options_.databaseFile.string());
+    if (!connection) return 0;
+    captureWatch_ = std::move(*connection);
+  }
+  std::optional<std::int64_t> newest;
+  if (auto statement = db::Statement::prepare(captureWatch_.get(), "SELECT coalesce(max(seq), 0) FROM sync_captured")) {
+    if (auto row = statement->step(); row && *row) newest = statement->integer(0);
+  }
+  if (!newest) captureWatch_.reset();
+  return newest.value_or(0);
 }
 
 void SyncService::answerRequests(std::uint64_t upTo, bridge::Reply answer) {

@@ -18,6 +18,7 @@
 #include "sync/remote/remote_store.h"
 #include "sync/service/sync_failure.h"
 #include "sync/service/sync_settings.h"
+#include "sync/sqlite_access.h"
 
 // Sync as the program runs it: where to sync to (settings file + secret store), passes in the
 // background shortly after local writes, as soon as a look at the place finds another device's
@@ -103,6 +104,8 @@ class SyncService {
   std::uint64_t passesAsked_ = 0;
   std::uint64_t passesAnswered_ = 0;
   bridge::Reply lastAnswer_;
+  // The background thread's own connection for lastCapturedWrite.
+  db::Connection captureWatch_;
   std::thread thread_;
 };
 
