@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
@@ -145,5 +146,38 @@ describe("the current task panel", () => {
     fireEvent.click(mainButton());
     wait(180);
     expect(screen.getByTestId("task-progress-fill").style.width).toBe(`${String((180.5 / 1800) * 100)}%`);
+  });
+
+  it("draws again only when its time or the fill's edge shows something new", () => {
+    // A track 300 px wide: an 1800 s run moves the fill's edge one pixel every six seconds.
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        constructor(private readonly report: (entries: { contentRect: { width: number } }[]) => void) {}
+        observe() {
+          this.report([{ contentRect: { width: 300 } }]);
+        }
+        disconnect() {}
+      },
+    );
+    const drawn: string[] = [];
+    const timers = openTimers(memoryPreferences(), { taskTargetTime: 1800 });
+    const fill = () => screen.getByTestId("task-progress-fill").style.width;
+    render(
+      <Profiler id="panel" onRender={() => drawn.push(`${elapsed().textContent} ${fill()}`)}>
+        <CurrentTaskPanel timer={timers.taskTimer} />
+      </Profiler>,
+    );
+    type("書く");
+    fireEvent.click(mainButton());
+    drawn.length = 0;
+    // Tick by tick, as the page meets them: one act would fold the sixty into one redraw.
+    for (let tick = 0; tick < 60; tick++) wait(0.5);
+    vi.unstubAllGlobals();
+    // Sixty ticks, thirty new seconds and five one-pixel steps of the fill.
+    expect(drawn).toHaveLength(new Set(drawn).size);
+    expect(drawn.length).toBeGreaterThanOrEqual(30);
+    expect(drawn.length).toBeLessThanOrEqual(35);
+    expect(fill()).toBe("5px");
   });
 });

@@ -1,6 +1,7 @@
-import { type ReactNode, useRef, useSyncExternalStore } from "react";
+import { type ReactNode, useRef } from "react";
 
 import { CheckGlyph, CrossGlyph, PauseGlyph, PlayGlyph } from "../foundation/glyphs";
+import { useStoreFields, useStoreValue } from "../foundation/useStoreFields";
 import { formatDuration } from "./formatDuration";
 import { pixelStep } from "./pixelStep";
 import { type TaskTimerStore, taskTimerProgress } from "./taskTimerStore";
@@ -30,19 +31,54 @@ function RoundButton(props: {
   );
 }
 
-// What the user is doing now: a title to type, or the title of the run, its bar and time, and
-// the buttons that start, pause, and end it. Everything shown comes from the task timer.
-export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
-  const state = useSyncExternalStore(timer.subscribe, timer.getState);
-  const { taskName, doingTask, isTaskStarted, isTimerRunning, elapsedTime, targetTime } = state;
-  const canStart = doingTask !== null || taskName.trim() !== "";
+// The bar and the time of the run: the one part of the panel that changes while it counts, drawn
+// anew only when the time text gains a second or the fill's edge reaches another device pixel.
+function ProgressLine({ timer, onClick }: { timer: TaskTimerStore; onClick: () => void }) {
   const track = useRef<HTMLDivElement>(null);
   const trackWidth = useContentWidth(track);
   const ratio = useDevicePixelRatio();
   // Until the track is laid out its width is unknown, and the share is drawn as it stands.
-  const fillPixels = trackWidth === undefined ? undefined : pixelStep(taskTimerProgress(state), trackWidth, ratio);
-  const fillWidth = fillPixels === undefined ? `${String(taskTimerProgress(state) * 100)}%` : `${String(fillPixels)}px`;
+  const fill = useStoreValue(timer, (state) =>
+    trackWidth === undefined ? taskTimerProgress(state) : pixelStep(taskTimerProgress(state), trackWidth, ratio),
+  );
+  const fillPixels = trackWidth === undefined ? undefined : fill;
+  const fillWidth = fillPixels === undefined ? `${String(fill * 100)}%` : `${String(fillPixels)}px`;
   const fillTiming = useGlideTiming(fillPixels, ratio);
+  const elapsed = useStoreValue(timer, (state) => formatDuration(state.elapsedTime));
+  const target = useStoreValue(timer, (state) => formatDuration(state.targetTime));
+  const counting = useStoreValue(timer, (state) => state.isTimerRunning);
+
+  return (
+    <div className="flex cursor-pointer items-center select-none" data-testid="task-progress" onClick={onClick}>
+      <div ref={track} className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
+        <div
+          className="h-full rounded-full bg-task-timer"
+          style={{ width: fillWidth, transition: `width 500ms ${fillTiming}` }}
+          data-testid="task-progress-fill"
+        />
+      </div>
+      <div className="ml-3 flex items-baseline gap-1 font-mono font-bold">
+        <span className={`text-2xl ${counting ? "text-gray-800 dark:text-gray-100" : "text-gray-400"}`} data-testid="task-elapsed">
+          {elapsed}
+        </span>
+        <span className="text-sm text-gray-400">/</span>
+        <span className="text-sm text-gray-400" data-testid="task-target">
+          {target}
+        </span>
+      </div>
+    </div>
+  );
+}
+
+// Everything in the panel but the counting time: the elapsed time changes twice a second, and
+// these parts are drawn again only when what they show changes.
+const PANEL_FIELDS = ["taskName", "doingTask", "isTaskStarted", "isTimerRunning"] as const;
+
+// What the user is doing now: a title to type, or the title of the run, its bar and time, and
+// the buttons that start, pause, and end it. Everything shown comes from the task timer.
+export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
+  const { taskName, doingTask, isTaskStarted, isTimerRunning } = useStoreFields(timer, PANEL_FIELDS);
+  const canStart = doingTask !== null || taskName.trim() !== "";
 
   // The typed title starts as typed, spaces and all; a run that exists is resumed.
   const startAction = () => {
@@ -75,35 +111,16 @@ export function CurrentTaskPanel({ timer }: { timer: TaskTimerStore }) {
             }}
           />
         )}
-        <div
-          className="flex cursor-pointer items-center select-none"
-          data-testid="task-progress"
+        <ProgressLine
+          timer={timer}
           onClick={() => {
             if (isTaskStarted) toggle();
           }}
-        >
-          <div ref={track} className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
-            <div
-              className="h-full rounded-full bg-task-timer"
-              style={{ width: fillWidth, transition: `width 500ms ${fillTiming}` }}
-              data-testid="task-progress-fill"
-            />
-          </div>
-          <div className="ml-3 flex items-baseline gap-1 font-mono font-bold">
-            <span
-              className={`text-2xl ${isTimerRunning ? "text-gray-800 dark:text-gray-100" : "text-gray-400"}`}
-              data-testid="task-elapsed"
-            >
-              {formatDuration(elapsedTime)}
-            </span>
-            <span className="text-sm text-gray-400">/</span>
-            <span className="text-sm text-gray-400" data-testid="task-target">
-              {formatDuration(targetTime)}
-            </span>
-          </div>
-        </div>
+        />
       </div>
-      <div className="flex shrink-0 gap-2">
+      {/* The buttons' shadows are blurred, and the time text beside them changes every second:
+          on a layer of their own they are drawn once, not blurred anew around every new time. */}
+      <div className="flex shrink-0 gap-2 will-change-transform">
         <RoundButton
           colours="bg-task-timer hover:bg-task-timer-lighten disabled:bg-task-timer-lighten"
           shadow="shadow-lg"

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
@@ -71,5 +72,23 @@ describe("the pomodoro panel", () => {
     expect(timers.pomodoro.getState()).toMatchObject({ mode: "longBreak", isTimerRunning: true, targetTime: 3600 });
     expect(dial().textContent).toBe("BREAK #060:00");
     expect(timers.records).toEqual([]);
+  });
+
+  it("draws again only when its time or its level shows something new", () => {
+    const drawn: string[] = [];
+    const timers = openTimers(memoryPreferences(), { pomodoroWorkTime: 1500, pomodoroBreakTime: 300, pomodoroLongBreakTime: 3600 });
+    render(
+      <Profiler id="dial" onRender={() => drawn.push(`${dial().textContent} ${level()}`)}>
+        <PomodoroPanel pomodoro={timers.pomodoro} />
+      </Profiler>,
+    );
+    click("開始");
+    drawn.length = 0;
+    // Tick by tick, as the page meets them: one act would fold the sixty into one redraw.
+    for (let tick = 0; tick < 60; tick++) wait(0.5);
+    // Sixty ticks, thirty new seconds and three one-pixel steps of the level.
+    expect(drawn).toHaveLength(new Set(drawn).size);
+    expect(drawn.length).toBeGreaterThanOrEqual(30);
+    expect(drawn.length).toBeLessThanOrEqual(33);
   });
 });

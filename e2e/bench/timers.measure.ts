@@ -62,11 +62,11 @@ function comm(pid: number): string {
 }
 
 // Percent of one core used by each process of the program over `seconds` of idle window.
-async function cpuShare(app: RunningApp, seconds: number): Promise<Record<string, string>> {
+async function cpuShare(app: RunningApp, seconds: number): Promise<[string, number][]> {
   const members = processTree(app.pid).filter((pid) => /nubo|WebKit/.test(comm(pid)));
   const before = members.map(cpuTicks);
   await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-  return Object.fromEntries(members.map((pid, i) => [comm(pid), (((cpuTicks(pid) - (before[i] ?? 0)) / 100 / seconds) * 100).toFixed(2)]));
+  return members.map((pid, i) => [comm(pid), ((cpuTicks(pid) - (before[i] ?? 0)) / 100 / seconds) * 100]);
 }
 
 it("prints the time-up's lateness and the recorded elapsed time of a ten-minute run on a clock ten times faster", async () => {
@@ -82,10 +82,25 @@ it("prints the time-up's lateness and the recorded elapsed time of a ten-minute 
   console.table([await timeUpFigures(app, 600)]);
 });
 
-// CPU of the program's processes together and frames drawn to the screen over the same seconds.
-async function cpuAndFrames(app: RunningApp, seconds: number): Promise<{ cpu: number; fps: number }> {
+interface Load {
+  /** Percent of one core: the UI process, WebKit's web process, and every process together. */
+  ui: number;
+  web: number;
+  cpu: number;
+  fps: number;
+}
+
+// CPU of the program's processes and frames drawn to the screen over the same seconds.
+async function cpuAndFrames(app: RunningApp, seconds: number): Promise<Load> {
   const [cpu, frames] = await Promise.all([cpuShare(app, seconds), countFrames(seconds)]);
-  return { cpu: Object.values(cpu).reduce((sum, share) => sum + Number(share), 0), fps: frames / seconds };
+  const share = (name: RegExp) => cpu.filter(([command]) => name.test(command)).reduce((sum, [, value]) => sum + value, 0);
+  return { ui: share(/^nubo/), web: share(/WebKitWebProces/), cpu: share(/./), fps: frames / seconds };
+}
+
+// Each state is read once it has settled: a timer runs all day, and its first seconds are spent
+// compiling the code its ticks run, as the floor's are.
+function settle(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 10_000));
 }
 
 // The floor: the same host and window showing a bare page whose one text changes once a second,
@@ -101,28 +116,30 @@ it("prints CPU and frames of an idle window while the timers count, beside a bar
       (document.getElementById("tick") as HTMLElement).textContent = String(count);
     }, 1000);
   });
-  await new Promise((resolve) => setTimeout(resolve, 2000));
+  await settle();
   const floor = await cpuAndFrames(floorApp, seconds);
   await quitLaunchedApps();
 
   const app = await launchApp();
-  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await settle();
   const idle = await cpuAndFrames(app, seconds);
   await startTask(app);
   await inPage(app.driver, () => { (document.activeElement as HTMLElement | null)?.blur(); });
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await settle();
   const task = await cpuAndFrames(app, seconds);
   await inPage(app.driver, ({ stores }) => { stores.pomodoroStore.start(); });
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await settle();
   const both = await cpuAndFrames(app, seconds);
 
-  const row = (state: string, { cpu, fps }: { cpu: number; fps: number }) => ({
+  const row = (state: string, { ui, web, cpu, fps }: Load) => ({
     state,
+    "UI process, %": ui.toFixed(2),
+    "web process, %": web.toFixed(2),
     "CPU, % of one core": cpu.toFixed(2),
     "× floor": (cpu / floor.cpu).toFixed(2),
     "frames a second": fps.toFixed(2),
   });
-  console.log(`the program's processes together, window untouched, ${String(seconds)} s each (goal: counting ≤ 1.5 × floor)`);
+  console.log(`percent of one core (all: the program's processes together), window untouched, ${String(seconds)} s each (goal: counting ≤ 1.5 × floor)`);
   console.table([
     row("floor: bare page, one text a second", floor),
     row("no timer", idle),

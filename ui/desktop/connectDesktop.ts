@@ -60,8 +60,9 @@ export function connectDesktop(stores: DesktopStores, host: DesktopHost, now: ()
   const show = () => {
     const view: StatusIconView = statusIconView(taskTimerStore.getState(), pomodoroStore.getState());
     // Each tick publishes the elapsed time twice a second; the icon hears only of what it shows.
-    if (JSON.stringify(view) === shown) return;
-    shown = JSON.stringify(view);
+    const text = JSON.stringify(view);
+    if (text === shown) return;
+    shown = text;
     host.showStatusIcon(view).catch((error: unknown) => {
       console.error("Updating the status icon failed:", error);
     });
