@@ -1,3 +1,5 @@
+import { setFlagsFromString } from "node:v8";
+import { runInNewContext } from "node:vm";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { bridgeError } from "../bridge/testing/bridgeError";
 import { memoryPreferences } from "../foundation/testing/memoryPreferences";
@@ -6,6 +8,7 @@ import { failing, recording } from "../storage/testing/invokers";
 import { Database } from "../storage/database";
 import { TaskRepository } from "../storage/taskRepository";
 import { UndoStepRepository } from "../storage/undoStepRepository";
+import type { TaskList } from "./task";
 import { createTaskStore } from "./taskStore";
 import { shownRows } from "./zoom/zoomedRows";
 import { outline } from "./testing/outline";
@@ -109,6 +112,27 @@ describe("TaskStore.dispatch", () => {
     expect(store.getState()).toBe(before);
     expect(preferences.items.get("taskListVisibility")).toBe(written);
     expect(calls).toEqual([]);
+  });
+
+  it("holds no list it showed before: typing and its undo keep only the current list alive", async () => {
+    setFlagsFromString("--expose-gc");
+    const collectGarbage = runInNewContext("gc") as () => void;
+    const { store } = await loaded();
+    const earlier: WeakRef<TaskList>[] = [];
+    for (const newTitle of ["a", "ab", "abc"]) {
+      earlier.push(new WeakRef(store.getState().taskList));
+      store.dispatch({ type: "updateTitle", payload: { taskId: SAMPLE_1, newTitle } }, { source: "typing" });
+    }
+    earlier.push(new WeakRef(store.getState().taskList));
+    store.undo();
+    await store.synced();
+    // The rows drawn are kept for the state drawn last, as the view draws them after each change.
+    shownRows(store.getState());
+    // A weak reference keeps its list until the task that made it has ended.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    collectGarbage();
+    expect(earlier.map((list) => list.deref() === undefined)).toEqual([true, true, true, true]);
+    expect(store.getState().taskList[0]?.title).toBe("サンプルタスク1");
   });
 
   it("warns about an unknown action type and changes nothing", async () => {

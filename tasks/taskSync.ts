@@ -1,3 +1,4 @@
+import { replacedIndex } from "./actions/listEdit";
 import type { Task, TaskList } from "./task";
 import { SYNCED_COLUMNS, type TaskChanges, type TaskRecords } from "./taskRecords";
 import { classifyWriteFailure } from "./writeFailure";
@@ -219,8 +220,13 @@ export class TaskSync {
     const setAside = this._setAside;
     const inserts: Statement[] = [];
     const updates: Statement[] = [];
-    let storedSeen = 0;
-    for (let i = 0; i < list.length; i++) {
+    // A list made from the written one by replacing one record differs from it in that record
+    // alone: typing at a hundred thousand tasks diffs one record, not the whole list.
+    const replaced = replacedIndex(written, list);
+    const from = replaced ?? 0;
+    const to = replaced === undefined ? list.length : replaced + 1;
+    let storedSeen = list.length - (to - from);
+    for (let i = from; i < to; i++) {
       const task = list[i] as Task;
       if (written[i] === task) {
         storedSeen++;

@@ -2,6 +2,7 @@
 // and after (null where the task did not exist). Only the stored columns count, so a change of
 // the view alone (collapsing, hiding) changes no row and makes no step.
 import type { StoredTask } from "../../foundation/records";
+import { replacedIndex } from "../actions/listEdit";
 import type { Task, TaskList } from "../task";
 
 export interface RowChange {
@@ -37,34 +38,44 @@ function changeOf(before: Task | undefined, after: Task | undefined): RowChange 
 
 /**
  * The rows that differ between two lists. Records are never changed in place, so a record
- * found in both lists at the same place is passed over by identity: an edit of one title at
- * ten thousand tasks compares pointers, not rows.
+ * found in both lists at the same place is passed over by identity, and only the stretch
+ * between the records that stayed at both ends is compared row by row: a move or an indent
+ * at a hundred thousand tasks looks up the tasks of the blocks it moved, not the whole list.
+ * A list made by replacing one record names that record, which is then all there is to compare.
  */
 export function rowChanges(before: TaskList, after: TaskList): RowChange[] {
+  const replaced = replacedIndex(before, after);
+  if (replaced !== undefined) {
+    const change = changeOf(before[replaced], after[replaced]);
+    return change === undefined ? [] : [change];
+  }
+  // A task outside the stretch stands at the same place in both lists, so it is in neither
+  // list's stretch: the stretches hold the same tasks, apart from those added and removed.
+  const shorter = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shorter && before[start] === after[start]) start++;
+  let same = 0;
+  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
+  const oldEnd = before.length - same;
+  const newEnd = after.length - same;
+
   const changes: RowChange[] = [];
-  if (before.length === after.length) {
+  if (oldEnd === newEnd) {
     let sameIds = true;
-    const differing: number[] = [];
-    for (let i = 0; i < before.length; i++) {
-      const a = before[i] as Task;
-      const b = after[i] as Task;
-      if (a === b) continue;
-      if (a.id !== b.id) {
-        sameIds = false;
-        break;
-      }
-      differing.push(i);
-    }
+    for (let i = start; i < oldEnd && sameIds; i++) sameIds = (before[i] as Task).id === (after[i] as Task).id;
     if (sameIds) {
-      for (const i of differing) {
+      for (let i = start; i < oldEnd; i++) {
+        if (before[i] === after[i]) continue;
         const change = changeOf(before[i], after[i]);
         if (change !== undefined) changes.push(change);
       }
       return changes;
     }
   }
-  const beforeById = new Map(before.map((task) => [task.id, task]));
-  for (const task of after) {
+  const beforeById = new Map<string, Task>();
+  for (let i = start; i < oldEnd; i++) beforeById.set((before[i] as Task).id, before[i] as Task);
+  for (let i = start; i < newEnd; i++) {
+    const task = after[i] as Task;
     const old = beforeById.get(task.id);
     beforeById.delete(task.id);
     if (old === task) continue;
