@@ -31,7 +31,11 @@ interface TaskRowProps {
   /** The row's place among its shown siblings, and their number. */
   posInSet: number;
   setSize: number;
-  /** The row holds the focus. */
+  /**
+   * The row holds the focus. Its highlight and its buttons follow this, not :focus-within: a
+   * selector on the focus of a row's ancestors makes the engine look over the whole page at
+   * every focus change, and the caret changes rows on every Enter.
+   */
   current: boolean;
   /** The row is being dragged. */
   dragged: boolean;
@@ -62,7 +66,7 @@ export const TaskRow = memo(function TaskRow({
         aria-expanded={task.hasChildren ? !task.collapsed : undefined}
         aria-selected={current}
         aria-label={task.title}
-        className={`group flex items-start rounded transition-[background-color,opacity] focus-within:bg-gray-100 dark:focus-within:bg-gray-800 ${
+        className={`group flex items-start rounded transition-[background-color,opacity] ${current ? "bg-gray-100 dark:bg-gray-800" : ""} ${
           dragged ? "opacity-40" : ""
         }`}
         style={{ paddingLeft: rowPadding(level) }}
@@ -107,7 +111,7 @@ export const TaskRow = memo(function TaskRow({
                     today
                   </span>
                 )}
-                {expandedWithChildren && <RowButtons taskId={task.id} dispatch={dispatch} />}
+                {expandedWithChildren && <RowButtons taskId={task.id} shown={current} dispatch={dispatch} />}
               </div>
             )}
             <TaskTitle taskId={task.id} title={task.title} actions={actions} />
