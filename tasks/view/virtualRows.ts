@@ -54,3 +54,8 @@ export function rowRuns(covered: RowRun, extra: readonly number[], count: number
   }
   return merged;
 }
+
+/** Whether two lists of runs draw the same rows. */
+export function sameRuns(a: readonly RowRun[], b: readonly RowRun[]): boolean {
+  return a.length === b.length && a.every((run, k) => run.start === b[k]?.start && run.end === b[k].end);
+}
