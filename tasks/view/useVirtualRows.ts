@@ -4,7 +4,7 @@ import { flushSync } from "react-dom";
 import type { Task, TaskList } from "../task";
 import { showsHiddenChildMarker } from "./childMarker";
 import { titleElementId } from "./focusTask";
-import { coveredRows, rowAt, rowOffsets, type RowRun, rowRuns, sameRuns } from "./virtualRows";
+import { coveredRows, rowAt, rowOffsets, rowOffsetsAfter, type RowRun, rowRuns, sameRuns } from "./virtualRows";
 
 // Heights of rows not drawn yet: one line of title, and one line of hidden-tasks marker.
 const ROW_ESTIMATE_PX = 24;
@@ -57,8 +57,16 @@ export function useVirtualRows(tasks: TaskList): VirtualRows {
     setDrawnFor(next);
   }, []);
 
-  // `measured` counts the measurements that changed a height; the offsets follow them.
-  const offsets = useMemo(() => rowOffsets(tasks.map((task) => heights.current.get(task.id) ?? estimatedHeight(task))), [tasks, measured]);
+  // `measured` counts the measurements that changed a height; the offsets follow them. A change
+  // of the rows alone sums again only the rows that changed.
+  const lastOffsets = useRef<{ tasks: TaskList; measured: number; offsets: number[] } | null>(null);
+  const offsets = useMemo(() => {
+    const height = (task: Task) => heights.current.get(task.id) ?? estimatedHeight(task);
+    const last = lastOffsets.current;
+    const next = last?.measured === measured ? rowOffsetsAfter(last.tasks, last.offsets, tasks, height) : rowOffsets(tasks.map(height));
+    lastOffsets.current = { tasks, measured, offsets: next };
+    return next;
+  }, [tasks, measured]);
   // Runs like the last ones are the last ones: the caret moving to a row already drawn changes
   // the rows drawn for it but not the runs, and nothing that follows the runs measures again.
   const lastRuns = useRef<readonly RowRun[]>([]);
