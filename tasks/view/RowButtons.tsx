@@ -14,11 +14,20 @@ const rowFilters = (taskId: string) =>
  * today label. They keep their place while hidden, so showing them moves nothing and never
  * covers the title's end or its caret. A press between the buttons leaves the caret in the title.
  */
-export function RowButtons({ taskId, dispatch }: { taskId: string; dispatch: (action: TaskAction) => unknown }) {
+export function RowButtons({
+  taskId,
+  shown,
+  dispatch,
+}: {
+  taskId: string;
+  /** The row holds the focus: the buttons show without the pointer. */
+  shown: boolean;
+  dispatch: (action: TaskAction) => unknown;
+}) {
   return (
     <div
       data-row-buttons=""
-      className="invisible flex shrink-0 gap-1 py-0.5 group-focus-within:visible group-hover:visible"
+      className={`${shown ? "visible" : "invisible"} flex shrink-0 gap-1 py-0.5 group-hover:visible`}
       onMouseDown={(event) => {
         event.preventDefault();
       }}

@@ -15,12 +15,14 @@ import { memoryUndoRecords } from "../testing/memoryUndoRecords";
 // A task timer with no run: these cases are about titles, not the timer.
 const idleTimer: TaskTimerLink = { getState: () => ({ doingTask: null }), subscribe: () => () => undefined, start: () => undefined };
 
-// jsdom lays nothing out, so nothing ever resizes; the list only needs to be able to listen.
+// jsdom lays nothing out, so nothing ever resizes or scrolls; the list only needs to be able to
+// listen, and to keep a row in view.
 globalThis.ResizeObserver = class {
   observe() {}
   unobserve() {}
   disconnect() {}
 };
+Element.prototype.scrollIntoView = () => undefined;
 
 let store: TaskStore;
 let dispatched: TaskAction[];

@@ -1,3 +1,5 @@
+import { flushSync } from "react-dom";
+
 import type { TaskAction } from "../actions/applyAction";
 import type { TaskStore } from "../taskStore";
 import { shownRows } from "../zoom/zoomedRows";
@@ -38,17 +40,15 @@ export function createTitleKeyHandler(
   const focusTask = createFocusTask(() => shownRows(store.getState()), document, reveal);
 
   const keepCaret = (taskId: string, offset: number | null) => {
-    nextFrame(() => {
-      reveal([taskId]);
-      const title = document.getElementById(titleElementId(taskId));
-      if (title === null) return;
-      // A row that React moved to another place in the list has lost its caret on the way.
-      if (document.activeElement !== title || caretOffset(title) !== offset) {
-        title.focus({ preventScroll: true });
-        placeCaret(title, offset ?? 0);
-      }
-      title.closest("[data-task-row]")?.scrollIntoView({ block: "nearest", inline: "nearest" });
-    });
+    reveal([taskId]);
+    const title = document.getElementById(titleElementId(taskId));
+    if (title === null) return;
+    // A row that React moved to another place in the list has lost its caret on the way.
+    if (document.activeElement !== title || caretOffset(title) !== offset) {
+      title.focus({ preventScroll: true });
+      placeCaret(title, offset ?? 0);
+    }
+    title.closest("[data-task-row]")?.scrollIntoView({ block: "nearest", inline: "nearest" });
   };
 
   return {
@@ -76,17 +76,22 @@ export function createTitleKeyHandler(
         above: visible[index - 1],
         below: visible[index + 1],
         timer,
+        // Each change redraws the list before the key goes on, so that the caret moves within the
+        // same task: left to the next frame, moving the focus would hold up that frame's paint.
         dispatch: (action: TaskAction, source?: EditSource, caretAfter?: Caret) =>
-          store.dispatch(action, { offset, source, caretAfter }),
+          flushSync(() => store.dispatch(action, { offset, source, caretAfter })),
         focusTask,
-        nextFrame,
         keepCaret: () => {
           keepCaret(taskId, offset);
         },
         zoomIn: () => {
-          store.zoomTo(taskId);
+          flushSync(() => {
+            store.zoomTo(taskId);
+          });
         },
-        zoomOut: store.zoomOut,
+        zoomOut: () => {
+          flushSync(store.zoomOut);
+        },
       };
       if (binding.when !== undefined && !binding.when(context)) {
         if (binding.otherwise === "ignore") event.preventDefault();

@@ -19,12 +19,14 @@ export interface TitleKeyContext {
   above: Task | undefined;
   below: Task | undefined;
   timer: TaskTimerLink;
-  /** Dispatches with the caret of the press; `source` "followUp" makes the action part of the key's earlier one in the undo history. */
+  /**
+   * Dispatches with the caret of the press; `source` "followUp" makes the action part of the
+   * key's earlier one in the undo history. The list is redrawn before it returns, so the caret
+   * can go to its place at once, before the frame that shows the change.
+   */
   dispatch: (action: TaskAction, source?: EditSource, caretAfter?: Caret) => { updated: boolean };
   focusTask: FocusTask;
-  /** Runs once the list has been redrawn (the next display frame). */
-  nextFrame: (run: () => void) => void;
-  /** In the next frame, gives the title its focus and caret back if a redraw took them, and keeps it in view. */
+  /** Gives the title its focus and caret back if the redraw took them, and keeps it in view. */
   keepCaret: () => void;
   /** Shows only this task's branch. */
   zoomIn: () => void;
@@ -50,9 +52,7 @@ function copyRow(c: TitleKeyContext, direction: "before" | "after") {
     type: "addRow",
     payload: { targetId: c.task.id, title: c.task.title, direction },
   });
-  c.nextFrame(() => {
-    c.focusTask(c.task.id, direction === "before" ? "up" : "down", offset);
-  });
+  c.focusTask(c.task.id, direction === "before" ? "up" : "down", offset);
 }
 
 function dispatchInPlace(c: TitleKeyContext, action: TaskAction) {
@@ -82,9 +82,7 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
               },
             },
       );
-      c.nextFrame(() => {
-        c.focusTask(c.task.id, "down", -Infinity);
-      });
+      c.focusTask(c.task.id, "down", -Infinity);
     },
   },
   "Ctrl+Enter": {
@@ -116,11 +114,7 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
           doingTaskId: doingTask(c)?.id,
         },
       });
-      if (updated && above !== undefined) {
-        c.nextFrame(() => {
-          c.focusTask(above.id, "none", joinAt);
-        });
-      }
+      if (updated && above !== undefined) c.focusTask(above.id, "none", joinAt);
     },
   },
   Delete: {
@@ -135,9 +129,7 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
           doingTaskId: doingTask(c)?.id,
         },
       });
-      c.nextFrame(() => {
-        c.focusTask(c.task.id, "none", joinAt);
-      });
+      c.focusTask(c.task.id, "none", joinAt);
     },
   },
   "Shift+Delete": {
@@ -165,10 +157,8 @@ export const TITLE_KEYS: Readonly<Record<string, TitleKey>> = {
         caretAfter,
       );
       if (!updated) return;
-      c.nextFrame(() => {
-        if (below !== undefined) c.focusTask(below.id, "none", 0);
-        else c.focusTask(above.id, "none", Infinity);
-      });
+      if (below !== undefined) c.focusTask(below.id, "none", 0);
+      else c.focusTask(above.id, "none", Infinity);
     },
   },
   Tab: {

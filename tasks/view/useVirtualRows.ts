@@ -4,7 +4,7 @@ import { flushSync } from "react-dom";
 import type { Task, TaskList } from "../task";
 import { showsHiddenChildMarker } from "./childMarker";
 import { titleElementId } from "./focusTask";
-import { coveredRows, rowAt, rowOffsets, type RowRun, rowRuns } from "./virtualRows";
+import { coveredRows, rowAt, rowOffsets, rowOffsetsAfter, type RowRun, rowRuns, sameRuns } from "./virtualRows";
 
 // Heights of rows not drawn yet: one line of title, and one line of hidden-tasks marker.
 const ROW_ESTIMATE_PX = 24;
@@ -21,6 +21,13 @@ const activeRowTaskId = (scroller: HTMLElement) => {
   const row = active !== null && scroller.contains(active) ? active.closest("[data-task-row]") : null;
   return row === null ? undefined : taskIdOfRow(row);
 };
+
+// The viewport the rows are drawn for, and the rows drawn beside it.
+interface DrawnFor {
+  top: number;
+  height: number;
+  extraIds: readonly string[];
+}
 
 export interface VirtualRows {
   scrollerRef: RefObject<HTMLDivElement | null>;
@@ -41,28 +48,46 @@ export function useVirtualRows(tasks: TaskList): VirtualRows {
   const scrollerRef = useRef<HTMLDivElement>(null);
   const heights = useRef(new Map<string, number>());
   const [measured, setMeasured] = useState(0);
-  const [viewport, setViewport] = useState({ top: 0, height: 0 });
-  const [extraIds, setExtraIds] = useState<readonly string[]>([]);
+  const [drawnFor, setDrawnFor] = useState<DrawnFor>({ top: 0, height: 0, extraIds: [] });
+  // What the rows are drawn for, as last set: a scroll that changes none of it sets no state,
+  // since setting a state to the value it holds can still cost React a render.
+  const drawnForNow = useRef(drawnFor);
+  const drawFor = useCallback((next: DrawnFor) => {
+    drawnForNow.current = next;
+    setDrawnFor(next);
+  }, []);
 
-  // `measured` counts the measurements that changed a height; the offsets follow them.
-  const offsets = useMemo(() => rowOffsets(tasks.map((task) => heights.current.get(task.id) ?? estimatedHeight(task))), [tasks, measured]);
+  // `measured` counts the measurements that changed a height; the offsets follow them. A change
+  // of the rows alone sums again only the rows that changed.
+  const lastOffsets = useRef<{ tasks: TaskList; measured: number; offsets: number[] } | null>(null);
+  const offsets = useMemo(() => {
+    const height = (task: Task) => heights.current.get(task.id) ?? estimatedHeight(task);
+    const last = lastOffsets.current;
+    const next = last?.measured === measured ? rowOffsetsAfter(last.tasks, last.offsets, tasks, height) : rowOffsets(tasks.map(height));
+    lastOffsets.current = { tasks, measured, offsets: next };
+    return next;
+  }, [tasks, measured]);
+  // Runs like the last ones are the last ones: the caret moving to a row already drawn changes
+  // the rows drawn for it but not the runs, and nothing that follows the runs measures again.
+  const lastRuns = useRef<readonly RowRun[]>([]);
   const runs = useMemo(() => {
-    const extra = extraIds.map((id) => tasks.findIndex((task) => task.id === id));
-    return rowRuns(coveredRows(offsets, viewport.top, viewport.height, MARGIN_PX), extra, tasks.length);
-  }, [tasks, offsets, viewport, extraIds]);
+    const extra = drawnFor.extraIds.map((id) => tasks.findIndex((task) => task.id === id));
+    const next = rowRuns(coveredRows(offsets, drawnFor.top, drawnFor.height, MARGIN_PX), extra, tasks.length);
+    if (!sameRuns(next, lastRuns.current)) lastRuns.current = next;
+    return lastRuns.current;
+  }, [tasks, offsets, drawnFor]);
 
   const readViewport = useCallback(() => {
     const scroller = scrollerRef.current;
     if (scroller === null) return;
-    setViewport((old) =>
-      old.top === scroller.scrollTop && old.height === scroller.clientHeight
-        ? old
-        : { top: scroller.scrollTop, height: scroller.clientHeight },
-    );
+    const old = drawnForNow.current;
+    const { scrollTop: top, clientHeight: height } = scroller;
     // Rows revealed for the caret stay only while they hold it or lie in the window.
     const active = activeRowTaskId(scroller);
-    setExtraIds((old) => (old.length === (active === undefined ? 0 : 1) && old[0] === active ? old : active === undefined ? [] : [active]));
-  }, []);
+    const keepsExtra = old.extraIds.length === (active === undefined ? 0 : 1) && old.extraIds[0] === active;
+    if (keepsExtra && top === old.top && height === old.height) return;
+    drawFor({ top, height, extraIds: keepsExtra ? old.extraIds : active === undefined ? [] : [active] });
+  }, [drawFor]);
 
   useLayoutEffect(() => {
     const scroller = scrollerRef.current;
@@ -112,9 +137,26 @@ export function useVirtualRows(tasks: TaskList): VirtualRows {
     if (document === undefined) return;
     if (taskIds.every((id) => document.getElementById(titleElementId(id)) !== null)) return;
     flushSync(() => {
-      setExtraIds((old) => [...new Set([...old, ...taskIds])]);
+      const old = drawnForNow.current;
+      drawFor({ ...old, extraIds: [...new Set([...old.extraIds, ...taskIds])] });
     });
-  }, []);
+  }, [drawFor]);
 
-  return { scrollerRef, onScroll: readViewport, offsets, runs, reveal };
+  // A scroll draws its rows in the next frame, before that frame is painted: the margin holds
+  // what one frame's scroll brings into view, so the frame that shows the scroll need not wait
+  // for rows off screen. (The caret going down a row scrolls the list by a row, in the frame
+  // that shows the new row.) The scrolls of one frame are read once.
+  const scrollPending = useRef(false);
+  const onScroll = useCallback(() => {
+    if (scrollPending.current) return;
+    scrollPending.current = true;
+    requestAnimationFrame(() => {
+      requestAnimationFrame(() => {
+        scrollPending.current = false;
+        flushSync(readViewport);
+      });
+    });
+  }, [readViewport]);
+
+  return { scrollerRef, onScroll, offsets, runs, reveal };
 }

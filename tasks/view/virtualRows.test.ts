@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { coveredRows, rowAt, rowOffsets, rowRuns } from "./virtualRows";
+import { coveredRows, rowAt, rowOffsets, rowOffsetsAfter, rowRuns } from "./virtualRows";
 
 // Rows of 10, 30 (a wrapped title), 10, 20 (a row with its hidden-tasks marker) and 10 pixels.
 const offsets = rowOffsets([10, 30, 10, 20, 10]);
@@ -24,6 +24,40 @@ describe("rowOffsets and rowAt", () => {
     [500, 4],
   ])("position %d lies in row %d", (y, row) => {
     expect(rowAt(offsets, y)).toBe(row);
+  });
+});
+
+describe("rowOffsetsAfter", () => {
+  // Rows as records with a height; a changed row is a new record, even with the same height.
+  const row = (height: number) => ({ height });
+  const [a, b, c, d, e] = [10, 30, 10, 20, 10].map(row) as [{ height: number }, { height: number }, { height: number }, { height: number }, { height: number }];
+  const before = [a, b, c, d, e];
+  const height = (r: { height: number }) => r.height;
+  const heightsRead: { height: number }[] = [];
+  const counted = (r: { height: number }) => {
+    heightsRead.push(r);
+    return r.height;
+  };
+
+  it.each([
+    { name: "a row added in the middle", after: [a, b, row(24), c, d, e], read: 1 },
+    { name: "a row removed", after: [a, c, d, e], read: 0 },
+    { name: "a row changed to a taller one", after: [a, b, row(40), d, e], read: 1 },
+    { name: "a row added at the end", after: [a, b, c, d, e, row(7)], read: 1 },
+    // One stretch runs from the first change to the last.
+    { name: "rows added at the start and at the end", after: [row(5), a, b, c, d, e, row(7)], read: 7 },
+    { name: "two rows swapped", after: [a, c, b, d, e], read: 2 },
+    { name: "nothing changed", after: [a, b, c, d, e], read: 0 },
+    { name: "every row new", after: [row(1), row(2)], read: 2 },
+    { name: "no rows left", after: [], read: 0 },
+  ])("$name: the offsets of every row, reading only the changed rows' heights", ({ after, read }) => {
+    heightsRead.length = 0;
+    expect(rowOffsetsAfter(before, rowOffsets(before.map(height)), after, counted)).toEqual(rowOffsets(after.map(height)));
+    expect(heightsRead).toHaveLength(read);
+  });
+
+  it("starts from an empty list", () => {
+    expect(rowOffsetsAfter([], [0], [a, b], height)).toEqual([0, 10, 40]);
   });
 });
 

@@ -10,6 +10,26 @@ export function rowOffsets(heights: readonly number[]): number[] {
   return offsets;
 }
 
+/**
+ * The offsets of the rows `after`, from the offsets of the rows `before`: where a row is the very
+ * same record as before, counted from either end, its height is the same, so only the stretch
+ * in between is summed again and the rows past it move by what the stretch grew or shrank. A
+ * key changes a few rows of a long list; summing every row's height again would cost it a pass
+ * over the whole list.
+ */
+export function rowOffsetsAfter<Row>(before: readonly Row[], offsets: readonly number[], after: readonly Row[], height: (row: Row) => number): number[] {
+  const shorter = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shorter && before[start] === after[start]) start++;
+  let same = 0;
+  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
+  const next = offsets.slice(0, start + 1);
+  for (let k = start; k < after.length - same; k++) next.push((next[k] ?? 0) + height(after[k] as Row));
+  const shift = (next[after.length - same] ?? 0) - (offsets[before.length - same] ?? 0);
+  for (let k = before.length - same + 1; k <= before.length; k++) next.push((offsets[k] ?? 0) + shift);
+  return next;
+}
+
 /** The index of the row that covers position y (the last row for y at or past the end, 0 for an empty list). */
 export function rowAt(offsets: readonly number[], y: number): number {
   const count = offsets.length - 1;
@@ -53,4 +73,9 @@ export function rowRuns(covered: RowRun, extra: readonly number[], count: number
     else merged.push({ ...run });
   }
   return merged;
+}
+
+/** Whether two lists of runs draw the same rows. */
+export function sameRuns(a: readonly RowRun[], b: readonly RowRun[]): boolean {
+  return a.length === b.length && a.every((run, k) => run.start === b[k]?.start && run.end === b[k].end);
 }
