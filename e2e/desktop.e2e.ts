@@ -17,7 +17,7 @@ import { useSettings } from "./harness/preferences";
 import { waitFor } from "./harness/processes";
 import { startReleaseServer } from "./harness/releaseServer";
 import { saveScreenshot } from "./harness/screenshot";
-import { startStatusArea } from "./harness/statusArea";
+import { iconAsShown, startStatusArea } from "./harness/statusArea";
 import { waitForCard } from "./harness/updateCard";
 
 afterEach(quitLaunchedApps);
@@ -61,7 +61,11 @@ describe("the status icon", () => {
       if (item === undefined) throw new Error("no item");
       const idle = await area.show(item);
       expect(idle).toMatchObject({ label: "", title: "Nubo", iconName: "nubo", status: "Active" });
-      expect(existsSync(path.join(idle.iconThemePath, "nubo.svg"))).toBe(true);
+      // What a status area draws for the icon at the sizes panels use is the application icon's
+      // SVG drawn at that size, though the program carries PNGs: equal to within one step of
+      // rounding in any channel.
+      const shown = iconAsShown(idle.iconThemePath, idle.iconName, ["16", "22", "24", "32", "48", "64", "16@2", "22@2", "24@2"]);
+      expect(shown.filter(({ maxDifference }) => maxDifference < 0 || maxDifference > 1)).toEqual([]);
       expect(idle.menu.map(({ label, enabled }) => [label, enabled])).toEqual([
         ["ウィンドウを表示", true],
         ["タスクを開始", false],

@@ -268,7 +268,7 @@ describe("alerts", () => {
           const { createAlerts, chimePlayer, hostNotifications } = window.nuboAlerts as typeof AlertsModule;
           window.testAlerts = createAlerts({ player: chimePlayer(), volume: () => 1, ...hostNotifications() });
         });
-        await app.driver.sleep(500); // the chime is fetched into its blob
+        // At once: the player fetches its clip at the first play.
         const file = await sound.record(path.join(folders.root, "alert.wav"), 3500, async () => {
           await inPage(app.driver, () => window.testAlerts?.showAlert("休憩完了", "作業を再開しましょう"));
         });

@@ -26,7 +26,6 @@
 #include "host/desktop/status_icon.h"
 #include "host/platform/main_thread.h"
 #include "host/resources/embedded_table.h"
-#include "host/resources/resources.h"
 #include "host/window/main_window.h"
 #include "storage/backups/backup_service.h"
 #include "storage/config_folder.h"
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
   }
   desktop::PresenceService presence(toPage);
   desktop::Autostart autostart;
-  const auto icon = resources::get(resources::embeddedTable(), "/icon.svg");
   desktop::StatusIcon statusIcon(
       [&shown, &toPage](const std::string& id) {
         if (!shown) return;
@@ -152,7 +150,7 @@ int main(int argc, char** argv) {
         else
           toPage("statusIcon:activated", {{"id", id}});
       },
-      icon ? desktop::writeIconFolder(icon->bytes) : std::string());
+      desktop::writeIconFolder(resources::embeddedTable(), desktop::iconFolder()));
   // Two handlers for one operation are a wiring mistake: the program stops here, saying which,
   // rather than run with one of them silently gone.
   try {

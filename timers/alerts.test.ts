@@ -1,6 +1,6 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { type AlertOptions, createAlerts } from "./alerts";
+import { type AlertOptions, chimePlayer, createAlerts } from "./alerts";
 
 function rig(overrides: Partial<AlertOptions> = {}) {
   const log: string[] = [];
@@ -8,6 +8,7 @@ function rig(overrides: Partial<AlertOptions> = {}) {
   const player = {
     volume: 1,
     currentTime: 1.2,
+    prepare: vi.fn(),
     play: vi.fn(() => {
       log.push(`play at ${String(player.volume)} from ${String(player.currentTime)}`);
       return Promise.resolve();
@@ -116,4 +117,90 @@ describe("alerts", () => {
       expect(options.requestPermission).toHaveBeenCalledTimes(requested ? 1 : 0);
     },
   );
+});
+
+describe("the chime player", () => {
+  // An audio element that records what it is handed, and a fetch of the clip that answers
+  // when the test lets it.
+  function stage() {
+    const elements: { src: string; volume: number; currentTime: number; plays: string[] }[] = [];
+    vi.stubGlobal(
+      "Audio",
+      class {
+        src = "";
+        volume = 1;
+        currentTime = 0;
+        preload = "auto";
+        plays: string[] = [];
+        constructor() {
+          elements.push(this);
+        }
+        play() {
+          this.plays.push(`${this.src ? "clip" : "nothing"} at ${String(this.volume)} from ${String(this.currentTime)}`);
+          return Promise.resolve();
+        }
+      },
+    );
+    const answers: ((answer: Response | Error) => void)[] = [];
+    const fetched = vi.fn(
+      () =>
+        new Promise<Response>((resolve, reject) => {
+          answers.push((answer) => {
+            if (answer instanceof Error) reject(answer);
+            else resolve(answer);
+          });
+        }),
+    );
+    vi.stubGlobal("fetch", fetched);
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const answer = async (outcome: Response | Error) => {
+      answers.shift()?.(outcome);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    };
+    return { elements, fetched, answer };
+  }
+
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  it("fetches the clip once, when first made ready, and plays it as set", async () => {
+    const { elements, fetched, answer } = stage();
+    const player = chimePlayer("/chime.mp3");
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(fetched).not.toHaveBeenCalled();
+    expect(elements[0]?.src).toBe("");
+
+    player.prepare();
+    player.prepare();
+    expect(fetched).toHaveBeenCalledOnce();
+    expect(fetched).toHaveBeenCalledWith("/chime.mp3");
+    await answer(new Response(new Blob(["mp3"])));
+    expect(elements[0]?.src).toMatch(/^blob:/);
+
+    player.volume = 0.3;
+    player.currentTime = 0;
+    await Promise.all([player.play(), player.play()]);
+    expect(elements[0]?.plays).toEqual(["clip at 0.3 from 0", "clip at 0.3 from 0"]);
+    expect(fetched).toHaveBeenCalledOnce();
+  });
+
+  it("lets a play fetch the clip itself, rejects it when the fetch fails and fetches again at the next", async () => {
+    const { elements, fetched, answer } = stage();
+    const player = chimePlayer();
+    player.prepare();
+    await answer(new Error("offline")); // a failed readying is only logged
+    const failed = expect(player.play()).rejects.toThrow("gone");
+    expect(fetched).toHaveBeenCalledTimes(2);
+    await answer(new Error("gone"));
+    await failed;
+    expect(elements[0]?.plays).toEqual([]);
+
+    const next = player.play();
+    expect(fetched).toHaveBeenCalledTimes(3);
+    await answer(new Response(new Blob(["mp3"])));
+    await next;
+    expect(elements[0]?.plays).toEqual(["clip at 1 from 0"]);
+  });
 });

@@ -7,10 +7,14 @@ export interface SoundPlayer {
   volume: number;
   currentTime: number;
   play(): Promise<void>;
+  /** Makes the clip ready, so that a play soon after starts without delay; a play does it too. */
+  prepare(): void;
 }
 
 export interface Alerts {
   playNotificationSound: () => void;
+  /** Readies the sound for an alert that may come: a timer counts, or its test button is in view. */
+  prepareSound: () => void;
   showAlert: (title: string, body: string) => void;
   ensureNotificationPermission: () => Promise<void>;
 }
@@ -41,6 +45,9 @@ export function createAlerts(options: AlertOptions): Alerts {
   }
   return {
     playNotificationSound,
+    prepareSound: () => {
+      player.prepare();
+    },
     showAlert(title, body) {
       playNotificationSound();
       options.notify(title, body).catch(() => undefined);
@@ -58,17 +65,43 @@ export function chimePlayer(url = "/notification.mp3"): SoundPlayer {
   // Not preloaded: WebKitGTK's GStreamer player, once it has prepared a clip ahead and then
   // waited a few seconds, starts the first play() but never sends a sample to the sound server
   // (measured: stuck at 0 s, silent). A player first prepared by play() itself plays, also
-  // again after idling. The clip is in memory as a blob, so nothing is lost by waiting.
+  // again after idling.
   audio.preload = "none";
-  void fetch(url)
-    .then((answer) => answer.blob())
-    .then((blob) => {
-      audio.src = URL.createObjectURL(blob);
-    })
-    .catch((error: unknown) => {
-      console.error("Could not load the alert sound:", error);
-    });
-  return audio;
+  // The clip is fetched when it is first made ready (or played), not when the UI loads: an
+  // element that has a source builds its GStreamer pipeline at once, preloading or not, and
+  // that holds some 5 MB of the web view's memory for a sound that may never play. Building it
+  // takes a tenth of a second or more, so the page readies the sound ahead of any alert. A
+  // failed fetch is tried again by the next play.
+  let loaded: Promise<void> | null = null;
+  const load = () =>
+    (loaded ??= fetch(url)
+      .then((answer) => answer.blob())
+      .then((blob) => {
+        audio.src = URL.createObjectURL(blob);
+      })
+      .catch((error: unknown) => {
+        loaded = null;
+        console.error("Could not load the alert sound:", error);
+        throw error;
+      }));
+  return {
+    get volume() {
+      return audio.volume;
+    },
+    set volume(volume: number) {
+      audio.volume = volume;
+    },
+    get currentTime() {
+      return audio.currentTime;
+    },
+    set currentTime(time: number) {
+      audio.currentTime = time;
+    },
+    play: () => load().then(() => audio.play()),
+    prepare: () => {
+      load().catch(() => undefined);
+    },
+  };
 }
 
 export function hostNotifications(): Pick<

@@ -39,6 +39,27 @@ describe("the stores as the UI makes them", () => {
     expect(host.player.plays).toEqual([0.3]);
   });
 
+  // The chime's sound pipeline costs the web view memory, so it is readied only once an alert may
+  // come; a run that was counting when the program closed counts on at once.
+  it.each<[string, Record<string, string>, (stores: Stores) => void]>([
+    ["the task timer starts", {}, (stores) => { stores.taskTimerStore.start({ title: "A" }); }],
+    ["the pomodoro starts", {}, (stores) => { stores.pomodoroStore.start(); }],
+    ["the settings open, with their test button", {}, (stores) => { stores.settingsDialogStore.open(); }],
+    [
+      "a pomodoro counts on from before the restart",
+      { pomodoro: JSON.stringify({ state: { isTimerRunning: true, _startedAt: Date.parse("2026-12-16T08:59:50Z"), mode: "work" }, version: 0 }) },
+      () => undefined,
+    ],
+  ])("readies the chime when %s, not before", (_, preferences, step) => {
+    const host = fakeHost({ preferences });
+    const stores = createStores(host.dependencies);
+    const restored = stores.pomodoroStore.getState().isTimerRunning;
+    expect(host.player.prepared).toBe(restored);
+    step(stores);
+    expect(host.player.prepared).toBe(true);
+    expect(host.player.plays).toEqual([]);
+  });
+
   it("marks the task of a run that ends done as done in the list and in its records", async () => {
     const host = fakeHost();
     const stores = createStores(host.dependencies);

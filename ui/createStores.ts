@@ -118,6 +118,15 @@ export function createStores(dependencies: StoreDependencies): Stores {
   });
   const awayStore = createAwayStore({ taskTimer: taskTimerStore, pomodoro: pomodoroStore, storage });
   const settingsDialogStore = createSettingsDialogStore();
+  // The chime is readied once an alert may come: while a timer counts, or while the settings
+  // and their test button are open. Until then the web view holds no sound pipeline for it.
+  const soundMayPlay = () =>
+    taskTimerStore.getState().isTimerRunning || pomodoroStore.getState().isTimerRunning || settingsDialogStore.getState().isOpen;
+  const readySoundIfItMayPlay = () => {
+    if (soundMayPlay()) alerts.prepareSound();
+  };
+  for (const store of [taskTimerStore, pomodoroStore, settingsDialogStore]) store.subscribe(readySoundIfItMayPlay);
+  readySoundIfItMayPlay();
   const updaterStore = createUpdaterStore({ host: dependencies.updaterHost, storage });
   const reportStore = createReportStore({
     records: dependencies.reportRecords,

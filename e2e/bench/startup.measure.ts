@@ -7,8 +7,9 @@ import { afterAll, beforeAll, it } from "vitest";
 import { type RunningApp, launchApp } from "../harness/app";
 import { buildDir } from "../harness/environment";
 import { removeFolders } from "../harness/folders";
-import { inPage } from "../harness/page";
+import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
+import { select } from "../harness/hostCalls";
 import { median, processStartMs, pssKiB } from "../harness/processStats";
 
 const runs = 5;
@@ -17,20 +18,42 @@ const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const types: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".mp3": "audio/mpeg" };
 
 // MiniBrowser shows the very page nubo embeds, served over loopback from the UI build and
-// resources/, so both engines draw the same bytes. Its page meets a host that answers no request
-// and sends no event (the page reads its services' events as it starts, and without any host at
-// all it would stop there); so it draws the main view, as nubo does, without tasks.
-const NO_HOST = `<script>window.__nuboHost = { invoke: () => Promise.reject(new Error("no host")), listen: () => () => undefined };</script>`;
+// resources/, so both engines draw the same bytes. Its page meets a stand-in host: its storage
+// answers as the fresh database of a first start does (the sample tasks, as nubo itself reads them
+// out, and no other rows), every other request fails and no event ever comes. So it draws the main
+// view with the same tasks as nubo, in a view of nubo's size; both are checked, not assumed.
+function standInHost(taskRows: unknown[]): string {
+  return `<script>(() => {
+  const taskRows = ${JSON.stringify(taskRows)};
+  const storage = { load: (args) => args.db, select: (args) => (args.query === "SELECT * FROM tasks" ? taskRows : []) };
+  window.__nuboHost = {
+    invoke: (service, operation, args) =>
+      service === "storage" && storage[operation] ? Promise.resolve(storage[operation](args)) : Promise.reject(new Error("no host")),
+    listen: () => () => undefined,
+  };
+})();</script>`;
+}
+
+// What a first start of nubo draws: the view's size, the main view's text and the task rows behind it.
+interface FirstStart {
+  viewport: [number, number];
+  mainText: string;
+  taskRows: unknown[];
+}
+
 let server: http.Server;
 let pageUrl = "";
+let firstStart: FirstStart;
 beforeAll(async () => {
+  firstStart = await readFirstStart();
   const roots = [path.join(buildDir(), "ui-dist"), path.resolve(import.meta.dirname, "../../resources")];
+  const index = readFileSync(path.join(roots[0] ?? "", "index.html"), "utf8").replace("<head>", `<head>${standInHost(firstStart.taskRows)}`);
   server = http.createServer((request, response) => {
     const name = request.url === "/" ? "/index.html" : (request.url ?? "/");
     const file = roots.map((root) => path.join(root, name)).find((candidate) => existsSync(candidate));
     if (!file) return void response.writeHead(404).end();
     response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    if (name === "/index.html") response.end(readFileSync(file, "utf8").replace("<head>", `<head>${NO_HOST}`));
+    if (name === "/index.html") response.end(index);
     else createReadStream(file).pipe(response);
   });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -40,6 +63,38 @@ beforeAll(async () => {
 afterAll(() => {
   server.close();
 });
+
+async function drawn(app: RunningApp): Promise<Omit<FirstStart, "taskRows">> {
+  return inPage(app.driver, () => ({
+    viewport: [window.innerWidth, window.innerHeight] as [number, number],
+    mainText: document.querySelector("#root > main")?.textContent ?? "",
+  }));
+}
+
+async function readFirstStart(): Promise<FirstStart> {
+  const app = await launchApp();
+  try {
+    // The page loads the database after the main view's first frame; once the rows can be read,
+    // the view has drawn them.
+    const taskRows = await waitFor("the loaded database", () => select(app.driver, "SELECT * FROM tasks").catch(() => undefined));
+    await waitForFrame(app.driver);
+    return { ...(await drawn(app)), taskRows };
+  } finally {
+    await app.quit();
+    removeFolders(app.folders);
+  }
+}
+
+// MiniBrowser's window holds a toolbar besides the view: the window grows by what the toolbar
+// and frame take, so that the view is as large as nubo's. Answers how long the resize took.
+async function sizeViewLikeNubo(app: RunningApp): Promise<number> {
+  const [width, height] = (await drawn(app)).viewport;
+  const rect = await app.driver.manage().window().getRect();
+  const [wantedWidth, wantedHeight] = firstStart.viewport;
+  const resizeStart = Date.now();
+  await app.driver.manage().window().setRect({ width: rect.width + wantedWidth - width, height: rect.height + wantedHeight - height });
+  return Date.now() - resizeStart;
+}
 
 interface Sample {
   startToFirstPaintMs: number;
@@ -65,11 +120,19 @@ async function firstPaint(app: RunningApp): Promise<{ epochMs: number; sinceNavi
 async function sample(program: "nubo" | "MiniBrowser"): Promise<Sample> {
   const app = await launchApp(program === "nubo" ? {} : { program: miniBrowser });
   try {
-    if (program === "MiniBrowser") await app.driver.get(pageUrl);
+    // The resize is no part of a start: its time is taken off MiniBrowser's.
+    let resizeMs = 0;
+    if (program === "MiniBrowser") {
+      resizeMs = await sizeViewLikeNubo(app);
+      await app.driver.get(pageUrl);
+    }
     const paint = await firstPaint(app);
     await new Promise((resolve) => setTimeout(resolve, idleMs));
+    const seen = await drawn(app);
+    if (seen.viewport.join("x") !== firstStart.viewport.join("x")) throw new Error(`${program}'s view is ${seen.viewport.join("x")}, not nubo's ${firstStart.viewport.join("x")}`);
+    if (seen.mainText !== firstStart.mainText) throw new Error(`${program} drew ${JSON.stringify(seen.mainText)}, not ${JSON.stringify(firstStart.mainText)}`);
     return {
-      startToFirstPaintMs: paint.epochMs - processStartMs(app.pid),
+      startToFirstPaintMs: paint.epochMs - processStartMs(app.pid) - resizeMs,
       navigationToFirstPaintMs: paint.sinceNavigationMs,
       idlePssMiB: pssKiB(app.pid) / 1024,
     };
@@ -91,6 +154,6 @@ it("prints cold start and idle memory of nubo beside MiniBrowser", async () => {
     MiniBrowser: figure("MiniBrowser", key).toFixed(1),
     "nubo / MiniBrowser": (figure("nubo", key) / figure("MiniBrowser", key)).toFixed(2),
   }));
-  console.log(`medians of ${runs} alternating runs (MiniBrowser's start includes the WebDriver navigation it needs to open the page)`);
+  console.log(`medians of ${runs} alternating runs (MiniBrowser's start includes the WebDriver navigation it needs to open the page, not the resize of its window)`);
   console.table(rows);
 });

@@ -1,6 +1,7 @@
-import { type ChildProcess, spawn } from "node:child_process";
+import { type ChildProcess, execFileSync, spawn } from "node:child_process";
 import path from "node:path";
 
+import { displayEnvironment } from "./environment";
 import { stop, waitFor } from "./processes";
 
 export interface StatusItemView {
@@ -59,4 +60,26 @@ export async function startStatusArea(): Promise<StatusArea> {
       await stop(service);
     },
   };
+}
+
+export interface IconAsShown {
+  size: string;
+  file: string;
+  width: number;
+  height: number;
+  /** The largest difference of one channel from the application icon's SVG drawn at that size; -1 when the sizes differ. */
+  maxDifference: number;
+}
+
+/** How a GTK status area draws an item's icon at each size ("22", or "22@2" on a screen of scale 2). */
+export function iconAsShown(themePath: string, iconName: string, sizes: readonly string[]): IconAsShown[] {
+  const svg = path.resolve(import.meta.dirname, "../../resources/icon.svg");
+  const output = execFileSync("/usr/bin/python3", [path.join(import.meta.dirname, "icon_pixels.py"), themePath, iconName, svg, ...sizes], {
+    env: displayEnvironment(),
+    encoding: "utf8",
+  });
+  return output
+    .trim()
+    .split("\n")
+    .map((line) => JSON.parse(line) as IconAsShown);
 }

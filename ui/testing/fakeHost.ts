@@ -62,11 +62,15 @@ export function fakeDesktop() {
 }
 
 /** A player that, like the page's audio element, refuses a volume outside 0 to 1 by throwing. */
-export function audioLikePlayer(): SoundPlayer & { plays: number[] } {
+export function audioLikePlayer(): SoundPlayer & { plays: number[]; prepared: boolean } {
   let volume = 1;
   const plays: number[] = [];
   return {
     plays,
+    prepared: false,
+    prepare() {
+      this.prepared = true;
+    },
     currentTime: 0,
     get volume() {
       return volume;
