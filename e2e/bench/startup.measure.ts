@@ -10,7 +10,7 @@ import { removeFolders } from "../harness/folders";
 import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
 import { select } from "../harness/hostCalls";
-import { median, processStartMs, pssKiB } from "../harness/processStats";
+import { alonePssKiB, median, processStartMs, pssKiB } from "../harness/processStats";
 
 const runs = 5;
 const idleMs = 3000;
@@ -100,6 +100,8 @@ interface Sample {
   startToFirstPaintMs: number;
   navigationToFirstPaintMs: number;
   idlePssMiB: number;
+  // NaN without root, which alonePssKiB needs.
+  idleAlonePssMiB: number;
 }
 
 // The page's body holds nothing but the empty root until React has drawn the main view into it,
@@ -135,6 +137,7 @@ async function sample(program: "nubo" | "MiniBrowser"): Promise<Sample> {
       startToFirstPaintMs: paint.epochMs - processStartMs(app.pid) - resizeMs,
       navigationToFirstPaintMs: paint.sinceNavigationMs,
       idlePssMiB: pssKiB(app.pid) / 1024,
+      idleAlonePssMiB: (alonePssKiB(app.pid) ?? Number.NaN) / 1024,
     };
   } finally {
     await app.quit();
@@ -148,12 +151,16 @@ it("prints cold start and idle memory of nubo beside MiniBrowser", async () => {
     for (const program of ["nubo", "MiniBrowser"] as const) samples[program].push(await sample(program));
   }
   const figure = (program: "nubo" | "MiniBrowser", key: keyof Sample) => median(samples[program].map((s) => s[key]));
-  const rows = (["startToFirstPaintMs", "navigationToFirstPaintMs", "idlePssMiB"] as const).map((key) => ({
+  const rows = (["startToFirstPaintMs", "navigationToFirstPaintMs", "idlePssMiB", "idleAlonePssMiB"] as const).map((key) => ({
     figure: key,
     nubo: figure("nubo", key).toFixed(1),
     MiniBrowser: figure("MiniBrowser", key).toFixed(1),
     "nubo / MiniBrowser": (figure("nubo", key) / figure("MiniBrowser", key)).toFixed(2),
   }));
   console.log(`medians of ${runs} alternating runs (MiniBrowser's start includes the WebDriver navigation it needs to open the page, not the resize of its window)`);
+  // Plain PSS splits a library's pages with every other program that maps it, and other
+  // programs come and go on a busy machine (another WebKit program halves libwebkit's share):
+  // the alone figure splits pages only among each program's own processes.
+  console.log("idlePssMiB: PSS as the kernel reports it; idleAlonePssMiB: pages split only among the program's own processes (needs root, NaN without)");
   console.table(rows);
 });
