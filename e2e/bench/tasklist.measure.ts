@@ -122,6 +122,8 @@ it("prints the task list's key-to-paint, collapse and start-up figures", async (
   console.table(rows);
   console.log("where a keystroke's time goes at 10,000 tasks (medians, ms):");
   console.table(await keystrokeBreakdown(app, generatedOutline(10_000)));
+  console.log("where an Enter's time goes at 10,000 tasks (medians, ms):");
+  console.table(await enterBreakdown(app, generatedOutline(10_000)));
 
   // The floor: the same keys in the same host and window, on a bare page of one editable line.
   // It takes the list away, so it comes last.
@@ -240,6 +242,69 @@ async function keystrokeBreakdown(app: RunningApp, lines: string[]): Promise<Rec
   );
   const names = ["dispatch (store, sync queued)", "React render and commit", "style and layout", "wait for the frame", "frame: rendering and paint"];
   return names.map((name, k) => ({ step: name, "median ms": percentile(steps.map((s) => s[k] ?? NaN), 50).toFixed(2), "p95 ms": percentile(steps.map((s) => s[k] ?? NaN), 95).toFixed(2) }));
+}
+
+interface EnterSteps {
+  start: number;
+  dispatched: number;
+  stored: number;
+  handled: number;
+  frame: number;
+  painted: number;
+}
+
+// Enter at the end of a title, as the window gets it, split into its steps by the moments the
+// page sees: the key's way to the store's dispatch, the dispatch, what follows it until the key's
+// handling ends (React's redraw, the layout its measuring forces, the caret's move and its
+// redraw), the wait for the frame, and the frame (its layout and paint).
+async function enterBreakdown(app: RunningApp, lines: string[]): Promise<Record<string, string>[]> {
+  await seeded(app, lines);
+  await inPage(app.driver, ({ stores }) => {
+    const steps: EnterSteps[] = [];
+    (window as unknown as { enterSteps: EnterSteps[] }).enterSteps = steps;
+    let current: EnterSteps | undefined;
+    addEventListener("keydown", (event) => {
+      if (event.key !== "Enter") return;
+      const step = { start: event.timeStamp, dispatched: NaN, stored: NaN, handled: NaN, frame: NaN, painted: NaN };
+      current = step;
+      requestAnimationFrame(() => {
+        step.frame = performance.now();
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => {
+          step.painted = performance.now();
+          steps.push(step);
+        };
+        channel.port2.postMessage(0);
+      });
+    }, true);
+    // Last on the way back up, after React's own listener and the redraws it ran.
+    addEventListener("keydown", () => {
+      if (current) current.handled = performance.now();
+    });
+    const store = stores.taskStore;
+    const dispatch = store.dispatch;
+    store.dispatch = (...args) => {
+      if (current) current.dispatched = performance.now();
+      const result = dispatch(...args);
+      if (current) current.stored = performance.now();
+      return result;
+    };
+  });
+  const keys = webDriverKeys(app.driver);
+  for (let k = 0; k < KEY_SAMPLES; k++) await keys(["Enter"]);
+  const steps = await waitFor("the frames", async () => {
+    const steps = await inPage(app.driver, () => (window as unknown as { enterSteps: EnterSteps[] }).enterSteps);
+    return steps.length >= KEY_SAMPLES ? steps : undefined;
+  });
+  const parts: [string, (s: EnterSteps) => number][] = [
+    ["key to the store's dispatch", (s) => s.dispatched - s.start],
+    ["dispatch (store)", (s) => s.stored - s.dispatched],
+    ["redraw, measuring layout and caret", (s) => s.handled - s.stored],
+    ["wait for the frame", (s) => s.frame - s.handled],
+    ["frame: layout and paint", (s) => s.painted - s.frame],
+    ["key to painted frame", (s) => s.painted - s.start],
+  ];
+  return parts.map(([name, part]) => ({ step: name, "median ms": percentile(steps.map(part), 50).toFixed(1), "p95 ms": percentile(steps.map(part), 95).toFixed(1) }));
 }
 
 // Undo and redo at 10,000 tasks, each key to the painted frame, beside the action they revert:
