@@ -25,6 +25,7 @@
 #include "host/desktop/presence/presence_service.h"
 #include "host/desktop/status_icon.h"
 #include "host/platform/main_thread.h"
+#include "host/platform/painting_backend.h"
 #include "host/resources/embedded_table.h"
 #include "host/window/main_window.h"
 #include "storage/backups/backup_service.h"
@@ -95,6 +96,7 @@ std::optional<std::pair<std::filesystem::path, std::filesystem::path>> backupPla
 
 int main(int argc, char** argv) {
   using namespace nubo;
+  platform::paintOnCpuWhereGlIsSoftware();
   if (!gtk_init_check(&argc, &argv)) fail("no display to open the main window on");
   const bool startedAtLogin =
       std::any_of(argv + 1, argv + argc, [](const char* argument) { return argument == desktop::kAutostartArgument; });
