@@ -10,7 +10,7 @@ import { removeFolders } from "../harness/folders";
 import { inPage, waitForFrame } from "../harness/page";
 import { waitFor } from "../harness/processes";
 import { select } from "../harness/hostCalls";
-import { alonePssKiB, median, processStartMs, pssKiB } from "../harness/processStats";
+import { alonePssKiB, median, processStartMs, processTree, pssKiB } from "../harness/processStats";
 
 const runs = 5;
 const idleMs = 3000;
@@ -34,11 +34,24 @@ function standInHost(taskRows: unknown[]): string {
 })();</script>`;
 }
 
-// What a first start of nubo draws: the view's size, the main view's text and the task rows behind it.
+// What a first start of nubo draws: the view's size, the main view's text and the task rows behind
+// it; and the painting choice its host gave the web process, which MiniBrowser can be given too.
 interface FirstStart {
   viewport: [number, number];
   mainText: string;
   taskRows: unknown[];
+  painting: Record<string, string>;
+}
+
+const paintingSetting = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+
+function webProcessPainting(appPid: number): Record<string, string> {
+  for (const pid of processTree(appPid)) {
+    if (readFileSync(`/proc/${String(pid)}/comm`, "utf8").trim() !== "WebKitWebProces") continue;
+    const setting = readFileSync(`/proc/${String(pid)}/environ`, "utf8").split("\0").find((entry) => entry.startsWith(`${paintingSetting}=`));
+    return setting ? { [paintingSetting]: setting.slice(paintingSetting.length + 1) } : {};
+  }
+  throw new Error("nubo has no web process");
 }
 
 let server: http.Server;
@@ -64,7 +77,7 @@ afterAll(() => {
   server.close();
 });
 
-async function drawn(app: RunningApp): Promise<Omit<FirstStart, "taskRows">> {
+async function drawn(app: RunningApp): Promise<Pick<FirstStart, "viewport" | "mainText">> {
   return inPage(app.driver, () => ({
     viewport: [window.innerWidth, window.innerHeight] as [number, number],
     mainText: document.querySelector("#root > main")?.textContent ?? "",
@@ -78,7 +91,7 @@ async function readFirstStart(): Promise<FirstStart> {
     // the view has drawn them.
     const taskRows = await waitFor("the loaded database", () => select(app.driver, "SELECT * FROM tasks").catch(() => undefined));
     await waitForFrame(app.driver);
-    return { ...(await drawn(app)), taskRows };
+    return { ...(await drawn(app)), taskRows, painting: webProcessPainting(app.pid) };
   } finally {
     await app.quit();
     removeFolders(app.folders);
@@ -119,12 +132,20 @@ async function firstPaint(app: RunningApp): Promise<{ epochMs: number; sinceNavi
   });
 }
 
-async function sample(program: "nubo" | "MiniBrowser"): Promise<Sample> {
-  const app = await launchApp(program === "nubo" ? {} : { program: miniBrowser });
+// MiniBrowser painting through GL, as WebKit does unless told otherwise, and MiniBrowser painting
+// as nubo's host has its web process paint (on the CPU where GL is software): the first ratio
+// counts the host's choice of painting in nubo's favour, the second leaves it out.
+const programs = ["nubo", "MiniBrowser", "MiniBrowser painting as nubo"] as const;
+type Program = (typeof programs)[number];
+
+async function sample(program: Program): Promise<Sample> {
+  const app = await launchApp(
+    program === "nubo" ? {} : { program: miniBrowser, env: program === "MiniBrowser" ? { [paintingSetting]: "0" } : firstStart.painting },
+  );
   try {
     // The resize is no part of a start: its time is taken off MiniBrowser's.
     let resizeMs = 0;
-    if (program === "MiniBrowser") {
+    if (program !== "nubo") {
       resizeMs = await sizeViewLikeNubo(app);
       await app.driver.get(pageUrl);
     }
@@ -146,17 +167,20 @@ async function sample(program: "nubo" | "MiniBrowser"): Promise<Sample> {
 }
 
 it("prints cold start and idle memory of nubo beside MiniBrowser", async () => {
-  const samples: Record<"nubo" | "MiniBrowser", Sample[]> = { nubo: [], MiniBrowser: [] };
+  const samples: Record<Program, Sample[]> = { nubo: [], MiniBrowser: [], "MiniBrowser painting as nubo": [] };
   for (let run = 0; run < runs; run++) {
-    for (const program of ["nubo", "MiniBrowser"] as const) samples[program].push(await sample(program));
+    for (const program of programs) samples[program].push(await sample(program));
   }
-  const figure = (program: "nubo" | "MiniBrowser", key: keyof Sample) => median(samples[program].map((s) => s[key]));
+  const figure = (program: Program, key: keyof Sample) => median(samples[program].map((s) => s[key]));
   const rows = (["startToFirstPaintMs", "navigationToFirstPaintMs", "idlePssMiB", "idleAlonePssMiB"] as const).map((key) => ({
     figure: key,
     nubo: figure("nubo", key).toFixed(1),
     MiniBrowser: figure("MiniBrowser", key).toFixed(1),
     "nubo / MiniBrowser": (figure("nubo", key) / figure("MiniBrowser", key)).toFixed(2),
+    "MiniBrowser painting as nubo": figure("MiniBrowser painting as nubo", key).toFixed(1),
+    "nubo / that": (figure("nubo", key) / figure("MiniBrowser painting as nubo", key)).toFixed(2),
   }));
+  console.log(`nubo's web process paints with ${JSON.stringify(firstStart.painting)} (nothing: WebKit's default)`);
   console.log(`medians of ${runs} alternating runs (MiniBrowser's start includes the WebDriver navigation it needs to open the page, not the resize of its window)`);
   // Plain PSS splits a library's pages with every other program that maps it, and other
   // programs come and go on a busy machine (another WebKit program halves libwebkit's share):
