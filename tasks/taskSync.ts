@@ -1,4 +1,4 @@
-import { replacedIndex } from "./actions/listEdit";
+import { changedWindow } from "./changedWindow";
 import type { Task, TaskList } from "./task";
 import { SYNCED_COLUMNS, type TaskChanges, type TaskRecords } from "./taskRecords";
 import { classifyWriteFailure } from "./writeFailure";
@@ -220,11 +220,10 @@ export class TaskSync {
     const setAside = this._setAside;
     const inserts: Statement[] = [];
     const updates: Statement[] = [];
-    // A list made from the written one by replacing one record differs from it in that record
-    // alone: typing at a hundred thousand tasks diffs one record, not the whole list.
-    const replaced = replacedIndex(written, list);
-    const from = replaced ?? 0;
-    const to = replaced === undefined ? list.length : replaced + 1;
+    // Outside the window where the list differs from the written one its records are the very
+    // ones written: typing or an Enter at a hundred thousand tasks diffs a record or a few, not
+    // the whole list. After a failure nothing counts as written and the window is the list.
+    const { start: from, newEnd: to } = changedWindow(written, list);
     let storedSeen = list.length - (to - from);
     for (let i = from; i < to; i++) {
       const task = list[i] as Task;
