@@ -30,13 +30,33 @@ function numberOf(list: TaskList): number {
 
 /** Notes that `after` differs from `before` only in the window, for whoever compares the two lists next. */
 export function noteWindow(before: TaskList, after: TaskList, window: ChangedWindow): void {
-  notedWindows.set(after, { from: numberOf(before), window });
+  // A list is never noted as coming from itself: that would lose its note of where it came from.
+  if (after !== before) notedWindows.set(after, { from: numberOf(before), window });
 }
 
 /** The window noted for the two lists, if one was. */
 export function notedWindow(before: TaskList, after: TaskList): ChangedWindow | undefined {
   const noted = notedWindows.get(after);
   return noted !== undefined && noted.from === listNumbers.get(before) ? noted.window : undefined;
+}
+
+/**
+ * Notes the window from `first` to `last` for a change made in two: `middle` came from `first`,
+ * `last` from `middle`. Nothing is noted unless both windows are known (the very same list
+ * counts as a window of nothing).
+ */
+export function noteThrough(first: TaskList, middle: TaskList, last: TaskList): void {
+  const none = (list: TaskList): ChangedWindow => ({ start: list.length, oldEnd: list.length, newEnd: list.length });
+  const a = middle === first ? none(first) : notedWindow(first, middle);
+  const b = last === middle ? none(middle) : notedWindow(middle, last);
+  if (a === undefined || b === undefined) return;
+  // Both windows in the places of the middle list: together they span [start, end) there.
+  const end = Math.max(a.newEnd, b.oldEnd);
+  noteWindow(first, last, {
+    start: Math.min(a.start, b.start),
+    oldEnd: end + a.oldEnd - a.newEnd,
+    newEnd: end + b.newEnd - b.oldEnd,
+  });
 }
 
 /**

@@ -7,6 +7,16 @@ export function joinPieces(...pieces: readonly TaskList[]): Task[] {
   return ([] as Task[]).concat(...pieces);
 }
 
+/**
+ * The list with the records in [start, end) replaced by `middle`, noted as changed there alone,
+ * so that whoever compares it with the old list need not walk both to find where they differ.
+ */
+export function replaceStretch(list: TaskList, start: number, end: number, middle: readonly Task[]): Task[] {
+  const replaced = joinPieces(list.slice(0, start), middle, list.slice(end));
+  noteWindow(list, replaced, { start, oldEnd: end, newEnd: start + middle.length });
+  return replaced;
+}
+
 /** The list with the task at i given the changes, or the very same list when they change nothing. */
 export function updateAt(list: TaskList, i: number, changes: Partial<Task>): TaskList {
   const task = list[i];
@@ -20,8 +30,10 @@ export function updateAt(list: TaskList, i: number, changes: Partial<Task>): Tas
   return updated;
 }
 
-/** The position of the one record replaced to make `to` from `from`, if that is known to be how it was made. */
+/** The position of the one task whose record was replaced to make `to` from `from`, if that is known to be how it was made. */
 export function replacedIndex(from: TaskList, to: TaskList): number | undefined {
   const window = notedWindow(from, to);
-  return window !== undefined && window.oldEnd === window.start + 1 && window.newEnd === window.start + 1 ? window.start : undefined;
+  if (window === undefined || window.oldEnd !== window.start + 1 || window.newEnd !== window.start + 1) return undefined;
+  // A window of one place can also hold a task that took another's place.
+  return from[window.start]?.id === to[window.start]?.id ? window.start : undefined;
 }
