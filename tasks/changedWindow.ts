@@ -15,11 +15,11 @@ export interface ChangedWindow {
 // Windows already worked out, by the list they lead to, with the list they came from named by
 // a number rather than held: holding it would keep every list an editing session made alive,
 // each one holding the one before it.
-const listNumbers = new WeakMap<TaskList, number>();
+const listNumbers = new WeakMap<readonly unknown[], number>();
 let lastListNumber = 0;
-const notedWindows = new WeakMap<TaskList, { from: number; window: ChangedWindow }>();
+const notedWindows = new WeakMap<readonly unknown[], { from: number; window: ChangedWindow }>();
 
-function numberOf(list: TaskList): number {
+function numberOf(list: readonly unknown[]): number {
   let number = listNumbers.get(list);
   if (number === undefined) {
     number = ++lastListNumber;
@@ -35,7 +35,7 @@ export function noteWindow(before: TaskList, after: TaskList, window: ChangedWin
 }
 
 /** The window noted for the two lists, if one was. */
-export function notedWindow(before: TaskList, after: TaskList): ChangedWindow | undefined {
+export function notedWindow(before: readonly unknown[], after: readonly unknown[]): ChangedWindow | undefined {
   const noted = notedWindows.get(after);
   return noted !== undefined && noted.from === listNumbers.get(before) ? noted.window : undefined;
 }
@@ -63,9 +63,10 @@ export function noteThrough(first: TaskList, middle: TaskList, last: TaskList): 
  * The window where `after` differs from `before`: the noted one, or else found by walking in
  * from both ends over the records that stayed the very same. The walk compares references only,
  * yet at a hundred thousand tasks it costs more than the rest of a change, so the view state,
- * the undo history and the sync, which all compare the same two lists, share one walk.
+ * the undo history, the sync and the drawn rows' offsets, which all compare the same two lists,
+ * share one walk.
  */
-export function changedWindow(before: TaskList, after: TaskList): ChangedWindow {
+export function changedWindow(before: readonly unknown[], after: readonly unknown[]): ChangedWindow {
   const noted = notedWindow(before, after);
   if (noted !== undefined) return noted;
   const shorter = Math.min(before.length, after.length);
