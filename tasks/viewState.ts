@@ -4,7 +4,7 @@
 // only that record's places. Any other change is worked out over the stretch of records it
 // replaced; the rows and ids before and after that stretch are taken over from the previous
 // state, which only needs them counted.
-import { replacedIndex } from "./actions/listEdit";
+import { replacedIndex, withStretch } from "./actions/listEdit";
 import { type ChangedWindow, changedWindow, enclosingTasks, noteWindow, refreshDerivedIn } from "./changedWindow";
 import { indexOfTask, rememberPositions } from "./queries";
 import type { Task, TaskList } from "./task";
@@ -149,19 +149,10 @@ function hiddenRootsIn(list: TaskList, from: number, to: number): number {
 }
 
 // Unchanged rows and id lists keep their identity, so that nothing that watches them sees a change.
-// A short middle is spliced into one copy of the list; a long one (more than a call takes as
-// arguments) is joined from the pieces.
-const LONGEST_SPLICE = 10_000;
-
 function spliced<T>(previous: readonly T[], headCount: number, tailCount: number, middle: T[]): readonly T[] {
   const oldMiddle = previous.length - headCount - tailCount;
   if (middle.length === oldMiddle && middle.every((item, k) => item === previous[headCount + k])) return previous;
-  if (middle.length > LONGEST_SPLICE) {
-    return previous.slice(0, headCount).concat(middle, previous.slice(previous.length - tailCount));
-  }
-  const joined = previous.slice();
-  joined.splice(headCount, oldMiddle, ...middle);
-  return joined;
+  return withStretch(previous, headCount, previous.length - tailCount, middle);
 }
 
 interface Stretch {
