@@ -20,13 +20,14 @@ export function treePositions(rows: TaskList): TreePositions {
   const posInSet = new Int32Array(count);
   const setSize = new Int32Array(count);
   const base = rows[0]?.depth ?? 0;
-  const levelOf = (k: number) => Math.max(0, (rows[k] as Task).depth - base);
   // The rows counted so far in the open group at each level below `open`; a level reached again
   // from above starts a new group.
   const counts: number[] = [];
   let open = 0;
   for (let k = 0; k < count; k++) {
-    const level = levelOf(k);
+    const level = Math.max(0, (rows[k] as Task).depth - base);
+    // Kept where the size goes, so that the pass back reads no record.
+    setSize[k] = level;
     for (let l = open; l <= level; l++) counts[l] = 0;
     open = level + 1;
     const place = (counts[level] as number) + 1;
@@ -37,7 +38,7 @@ export function treePositions(rows: TaskList): TreePositions {
   const sizes: number[] = [];
   open = 0;
   for (let k = count - 1; k >= 0; k--) {
-    const level = levelOf(k);
+    const level = setSize[k] as number;
     for (let l = open; l <= level; l++) sizes[l] = 0;
     open = level + 1;
     if (sizes[level] === 0) sizes[level] = posInSet[k] as number;
