@@ -12,6 +12,71 @@ export interface ChangedWindow {
   newEnd: number;
 }
 
+// Windows already worked out, by the list they lead to, with the list they came from named by
+// a number rather than held: holding it would keep every list an editing session made alive,
+// each one holding the one before it.
+const listNumbers = new WeakMap<readonly unknown[], number>();
+let lastListNumber = 0;
+const notedWindows = new WeakMap<readonly unknown[], { from: number; window: ChangedWindow }>();
+
+function numberOf(list: readonly unknown[]): number {
+  let number = listNumbers.get(list);
+  if (number === undefined) {
+    number = ++lastListNumber;
+    listNumbers.set(list, number);
+  }
+  return number;
+}
+
+/** Notes that `after` differs from `before` only in the window, for whoever compares the two lists next. */
+export function noteWindow(before: TaskList, after: TaskList, window: ChangedWindow): void {
+  // A list is never noted as coming from itself: that would lose its note of where it came from.
+  if (after !== before) notedWindows.set(after, { from: numberOf(before), window });
+}
+
+/** The window noted for the two lists, if one was. */
+export function notedWindow(before: readonly unknown[], after: readonly unknown[]): ChangedWindow | undefined {
+  const noted = notedWindows.get(after);
+  return noted !== undefined && noted.from === listNumbers.get(before) ? noted.window : undefined;
+}
+
+/**
+ * Notes the window from `first` to `last` for a change made in two: `middle` came from `first`,
+ * `last` from `middle`. Nothing is noted unless both windows are known (the very same list
+ * counts as a window of nothing).
+ */
+export function noteThrough(first: TaskList, middle: TaskList, last: TaskList): void {
+  const none = (list: TaskList): ChangedWindow => ({ start: list.length, oldEnd: list.length, newEnd: list.length });
+  const a = middle === first ? none(first) : notedWindow(first, middle);
+  const b = last === middle ? none(middle) : notedWindow(middle, last);
+  if (a === undefined || b === undefined) return;
+  // Both windows in the places of the middle list: together they span [start, end) there.
+  const end = Math.max(a.newEnd, b.oldEnd);
+  noteWindow(first, last, {
+    start: Math.min(a.start, b.start),
+    oldEnd: end + a.oldEnd - a.newEnd,
+    newEnd: end + b.newEnd - b.oldEnd,
+  });
+}
+
+/**
+ * The window where `after` differs from `before`: the noted one, or else found by walking in
+ * from both ends over the records that stayed the very same. The walk compares references only,
+ * yet at a hundred thousand tasks it costs more than the rest of a change, so the view state,
+ * the undo history, the sync and the drawn rows' offsets, which all compare the same two lists,
+ * share one walk.
+ */
+export function changedWindow(before: readonly unknown[], after: readonly unknown[]): ChangedWindow {
+  const noted = notedWindow(before, after);
+  if (noted !== undefined) return noted;
+  const shorter = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shorter && before[start] === after[start]) start++;
+  let same = 0;
+  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
+  return { start, oldEnd: before.length - same, newEnd: after.length - same };
+}
+
 /** The task just before `at` and the tasks whose blocks enclose it, nearest first (indices). */
 export function enclosingTasks(list: TaskList, at: number): number[] {
   const chain: number[] = [];

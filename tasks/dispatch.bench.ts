@@ -1,7 +1,7 @@
 import { afterAll, bench, describe } from "vitest";
 import type { StoredTask } from "../foundation/records";
 import { keyBetween } from "./orderKey";
-import { findSiblingBackward, findSiblingForward, subtreeEnd } from "./queries";
+import { findSiblingBackward, findSiblingForward, indexOfTask, subtreeEnd } from "./queries";
 import { createTaskStore, type TaskStore } from "./taskStore";
 import { fixedTaskRecords } from "./testing/fixedTaskRecords";
 import { memoryUndoRecords } from "./testing/memoryUndoRecords";
@@ -107,6 +107,16 @@ function benchDispatch(name: string, size: number, step: (subject: Subject) => v
   bench(name, run, { ...OPTIONS, setup, teardown });
 }
 
+function enterOrJoin({ store, taskId, flip }: Subject): void {
+  if (flip) {
+    store.dispatch({ type: "addRow", payload: { targetId: taskId, title: "", direction: "before" } });
+    return;
+  }
+  const list = store.getState().taskList;
+  const added = list[indexOfTask(list, taskId) - 1];
+  if (added !== undefined) store.dispatch({ type: "deleteRow", payload: { taskId: added.id, direction: "before" } });
+}
+
 function percentile(sorted: number[], p: number): number {
   return sorted[Math.max(0, Math.ceil(sorted.length * p) - 1)] ?? NaN;
 }
@@ -137,6 +147,16 @@ for (const size of SIZES) {
     benchDispatch(`updateTitle with its sync drained (${size})`, size, async ({ store, taskId, flip }) => {
       store.dispatch({ type: "updateTitle", payload: { taskId, newTitle: flip ? "typed a" : "typed ab" } });
       await store.synced();
+    });
+
+    // Enter at the start of a title adds an empty row above it; Backspace in that row joins it back.
+    benchDispatch(`Enter, alternating with Backspace (${size})`, size, (subject) => {
+      enterOrJoin(subject);
+    });
+
+    benchDispatch(`Enter and Backspace with their sync drained (${size})`, size, async (subject) => {
+      enterOrJoin(subject);
+      await subject.store.synced();
     });
   });
 }

@@ -1,4 +1,4 @@
-import { replacedIndex } from "./actions/listEdit";
+import { type ChangedWindow, changedWindow } from "./changedWindow";
 import type { Task, TaskList } from "./task";
 import { SYNCED_COLUMNS, type TaskChanges, type TaskRecords } from "./taskRecords";
 import { classifyWriteFailure } from "./writeFailure";
@@ -39,6 +39,15 @@ function changedColumns(stored: Task, task: Task): TaskChanges | undefined {
     if (stored[column] !== task[column]) changes = { ...changes, [column]: task[column] };
   }
   return changes;
+}
+
+/** The tasks of the old list's stretch that the new list's stretch no longer holds. */
+function goneTasks(before: TaskList, after: TaskList, { start, oldEnd, newEnd }: ChangedWindow): string[] {
+  const kept = new Set<string>();
+  for (let i = start; i < newEnd; i++) kept.add((after[i] as Task).id);
+  const gone: string[] = [];
+  for (let i = start; i < oldEnd; i++) if (!kept.has((before[i] as Task).id)) gone.push((before[i] as Task).id);
+  return gone;
 }
 
 /**
@@ -220,11 +229,11 @@ export class TaskSync {
     const setAside = this._setAside;
     const inserts: Statement[] = [];
     const updates: Statement[] = [];
-    // A list made from the written one by replacing one record differs from it in that record
-    // alone: typing at a hundred thousand tasks diffs one record, not the whole list.
-    const replaced = replacedIndex(written, list);
-    const from = replaced ?? 0;
-    const to = replaced === undefined ? list.length : replaced + 1;
+    // Outside the window where the list differs from the written one its records are the very
+    // ones written: typing or an Enter at a hundred thousand tasks diffs a record or a few, not
+    // the whole list. After a failure nothing counts as written and the window is the list.
+    const window = changedWindow(written, list);
+    const { start: from, newEnd: to } = window;
     let storedSeen = list.length - (to - from);
     for (let i = from; i < to; i++) {
       const task = list[i] as Task;
@@ -247,18 +256,20 @@ export class TaskSync {
     }
     const deletes: Statement[] = [];
     if (storedSeen < stored.size || setAside.size > 0) {
-      const present = new Set(list.map((task) => task.id));
-      for (const id of stored.keys()) {
-        if (present.has(id) || setAside.get(id) === DELETION) continue;
-        deletes.push({
-          kind: "delete",
-          taskId: id,
-          send: () => this._writer.delete(id),
-          written: () => stored.delete(id),
-        });
+      // The database holds exactly the tasks of a list written in full, so a task gone from it
+      // is one of the written stretch's. One such task (a join, say) is deleted at once; more
+      // are deleted in the order the database was told of them, which takes the whole list.
+      const gone = setAside.size === 0 && written.length > 0 ? goneTasks(written, list, window) : [];
+      if (gone.length === 1) deletes.push(this._delete(stored, gone[0] as string));
+      else {
+        const present = new Set(list.map((task) => task.id));
+        for (const id of stored.keys()) {
+          if (present.has(id) || setAside.get(id) === DELETION) continue;
+          deletes.push(this._delete(stored, id));
+        }
+        // A refused insert of a task that is gone again needs nothing more.
+        for (const id of setAside.keys()) if (!present.has(id) && !stored.has(id)) setAside.delete(id);
       }
-      // A refused insert of a task that is gone again needs nothing more.
-      for (const id of setAside.keys()) if (!present.has(id) && !stored.has(id)) setAside.delete(id);
     }
     return [...inserts, ...updates, ...deletes];
   }
@@ -284,6 +295,15 @@ export class TaskSync {
       fields: changes,
       send: () => this._writer.update(task.id, changes),
       written: () => stored.set(task.id, task),
+    };
+  }
+
+  private _delete(stored: Map<string, Task>, id: string): Statement {
+    return {
+      kind: "delete",
+      taskId: id,
+      send: () => this._writer.delete(id),
+      written: () => stored.delete(id),
     };
   }
 

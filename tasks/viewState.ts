@@ -4,8 +4,8 @@
 // only that record's places. Any other change is worked out over the stretch of records it
 // replaced; the rows and ids before and after that stretch are taken over from the previous
 // state, which only needs them counted.
-import { replacedIndex } from "./actions/listEdit";
-import { type ChangedWindow, enclosingTasks, refreshDerivedIn } from "./changedWindow";
+import { replacedIndex, withStretch } from "./actions/listEdit";
+import { type ChangedWindow, changedWindow, enclosingTasks, noteWindow, refreshDerivedIn } from "./changedWindow";
 import { indexOfTask, rememberPositions } from "./queries";
 import type { Task, TaskList } from "./task";
 import { visibilityIds, visibleTasks } from "./tree";
@@ -92,12 +92,17 @@ function skipEntering(list: TaskList, enclosing: readonly number[]): Skip {
 }
 
 /**
- * The stretch a change replaced, found by walking in from both ends over the records that
- * stayed the very same, and how many of the previous state's rows belong to the records before
- * it (head) and after it (tail). The walk compares references only and never reads a record:
+ * The stretch a change replaced and how many of the previous state's rows belong to the records
+ * before it (head) and after it (tail). With every task shown the rows are the list, so the
+ * shared window gives the counts; otherwise one walk in from both ends over the records that
+ * stayed the very same finds both. The walk compares references only and never reads a record:
  * at a hundred thousand tasks, touching every record costs more than the rest of the change.
  */
 function changedStretch(before: TaskList, after: TaskList, visible: TaskList) {
+  if (visible === before) {
+    const window = changedWindow(before, after);
+    return { window, headShown: window.start, tailShown: before.length - window.oldEnd };
+  }
   const shorter = Math.min(before.length, after.length);
   let start = 0;
   let headShown = 0;
@@ -144,19 +149,10 @@ function hiddenRootsIn(list: TaskList, from: number, to: number): number {
 }
 
 // Unchanged rows and id lists keep their identity, so that nothing that watches them sees a change.
-// A short middle is spliced into one copy of the list; a long one (more than a call takes as
-// arguments) is joined from the pieces.
-const LONGEST_SPLICE = 10_000;
-
 function spliced<T>(previous: readonly T[], headCount: number, tailCount: number, middle: T[]): readonly T[] {
   const oldMiddle = previous.length - headCount - tailCount;
   if (middle.length === oldMiddle && middle.every((item, k) => item === previous[headCount + k])) return previous;
-  if (middle.length > LONGEST_SPLICE) {
-    return previous.slice(0, headCount).concat(middle, previous.slice(previous.length - tailCount));
-  }
-  const joined = previous.slice();
-  joined.splice(headCount, oldMiddle, ...middle);
-  return joined;
+  return withStretch(previous, headCount, previous.length - tailCount, middle);
 }
 
 interface Stretch {
@@ -203,6 +199,9 @@ function acrossWindow(previous: TaskViewState, raw: TaskList): TaskViewState {
   const { start, oldEnd, newEnd } = window;
   const enclosing = enclosingTasks(list, start);
   const renewed = enclosing.filter((k) => list[k] !== before[k]);
+  // The undo history and the sync compare the same two lists next: the records that differ are
+  // the stretch's and the renewed enclosing tasks', the farthest of which comes last.
+  noteWindow(before, list, { ...window, start: renewed.at(-1) ?? start });
   // The next edit most likely goes to a task the change just placed (a new row, a moved one).
   rememberPositions(list, start, newEnd);
 

@@ -1,8 +1,9 @@
+import { noteThrough } from "../changedWindow";
 import { keyBetween } from "../orderKey";
 import { findSiblingBackward, findSiblingForward, indexOfTask, subtreeEnd } from "../queries";
 import { createTask, type TaskList } from "../task";
 import { splitTitle, wellFormedTitle } from "../titleText";
-import { joinPieces } from "./listEdit";
+import { replaceStretch } from "./listEdit";
 import { updateTitle } from "./updateTitle";
 
 export type RowDirection = "before" | "after";
@@ -40,15 +41,15 @@ export function addRow(list: TaskList, { targetId, title, direction }: AddRowPay
     depth: target.depth,
   });
 
-  if (direction === "before") return joinPieces(list.slice(0, i), [added], list.slice(i));
+  if (direction === "before") return replaceStretch(list, i, i, [added]);
   // Below a collapsed task the new row goes after the hidden children, which stay where they are.
-  if (target.collapsed) return joinPieces(list.slice(0, end + 1), [added], list.slice(end + 1));
+  if (target.collapsed) return replaceStretch(list, end + 1, end + 1, [added]);
   // Otherwise it goes straight below the task, as the next line of an outline, and takes over
   // the task's children.
   const children = list
     .slice(i + 1, end + 1)
     .map((task) => (task.parent_id === target.id ? { ...task, parent_id: added.id } : task));
-  return joinPieces(list.slice(0, i + 1), [added], children, list.slice(end + 1));
+  return replaceStretch(list, i + 1, end + 1, [added, ...children]);
 }
 
 /** A new first child of the target, keyed before all its children, hidden ones too. */
@@ -65,7 +66,7 @@ export function addFirstChild(list: TaskList, { targetId, title }: Omit<AddRowPa
   });
   // A collapsed target opens, or the new row would be out of sight.
   const opened = target.collapsed ? { ...target, collapsed: false } : target;
-  return joinPieces(list.slice(0, i), [opened, added], list.slice(i + 1));
+  return replaceStretch(list, i, i + 1, [opened, added]);
 }
 
 /**
@@ -80,5 +81,7 @@ export function splitRow(
 ): TaskList {
   const [kept, added] = splitTitle(wellFormedTitle(updatedTitle + addedTitle), updatedTitle.length);
   const retitled = updateTitle(list, { taskId: targetId, newTitle: kept });
-  return add(retitled, { targetId, title: added, direction });
+  const split = add(retitled, { targetId, title: added, direction });
+  noteThrough(list, retitled, split);
+  return split;
 }

@@ -1,7 +1,7 @@
 import { keyBetween } from "../orderKey";
 import { findSiblingBackward, indexOfTask, subtreeEnd } from "../queries";
 import type { TaskList } from "../task";
-import { joinPieces } from "./listEdit";
+import { replaceStretch } from "./listEdit";
 
 export interface TaskIdPayload {
   taskId: string;
@@ -27,5 +27,5 @@ export function indent(list: TaskList, visible: TaskList, { taskId }: TaskIdPayl
       k === 0 ? { ...t, depth: t.depth + 1, parent_id: newParent.id, position } : { ...t, depth: t.depth + 1 },
     );
   // Hidden siblings between the new parent's block and the task now follow the moved block.
-  return joinPieces(list.slice(0, parentEnd + 1), block, list.slice(parentEnd + 1, i), list.slice(end + 1));
+  return replaceStretch(list, parentEnd + 1, end + 1, [...block, ...list.slice(parentEnd + 1, i)]);
 }

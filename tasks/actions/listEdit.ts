@@ -1,4 +1,5 @@
 // Building new lists and records; the old ones are never changed.
+import { noteWindow, notedWindow } from "../changedWindow";
 import type { Task, TaskList } from "../task";
 
 /** The pieces joined into one new list. */
@@ -6,21 +7,26 @@ export function joinPieces(...pieces: readonly TaskList[]): Task[] {
   return ([] as Task[]).concat(...pieces);
 }
 
-// Lists made by replacing one record, with the list they came from and the position, so that
-// whoever holds the old list can follow the change from that one record instead of comparing
-// whole lists. The list they came from is named by a number, not held: holding it would keep
-// every list an editing session made alive, each one holding the one before it.
-const listNumbers = new WeakMap<TaskList, number>();
-let lastListNumber = 0;
-const replacements = new WeakMap<TaskList, { from: number; index: number }>();
+/**
+ * A copy of the items with those in [start, end) replaced by `middle`. A middle of the same
+ * length is written over one copy, which at a hundred thousand tasks takes half the time of
+ * joining the pieces; any other is joined from them (a splice would copy the list twice).
+ */
+export function withStretch<T>(items: readonly T[], start: number, end: number, middle: readonly T[]): T[] {
+  if (middle.length !== end - start) return items.slice(0, start).concat(middle, items.slice(end));
+  const copy = items.slice();
+  for (let k = 0; k < middle.length; k++) copy[start + k] = middle[k] as T;
+  return copy;
+}
 
-function numberOf(list: TaskList): number {
-  let number = listNumbers.get(list);
-  if (number === undefined) {
-    number = ++lastListNumber;
-    listNumbers.set(list, number);
-  }
-  return number;
+/**
+ * The list with the records in [start, end) replaced by `middle`, noted as changed there alone,
+ * so that whoever compares it with the old list need not walk both to find where they differ.
+ */
+export function replaceStretch(list: TaskList, start: number, end: number, middle: readonly Task[]): Task[] {
+  const replaced = withStretch(list, start, end, middle);
+  noteWindow(list, replaced, { start, oldEnd: end, newEnd: start + middle.length });
+  return replaced;
 }
 
 /** The list with the task at i given the changes, or the very same list when they change nothing. */
@@ -31,12 +37,15 @@ export function updateAt(list: TaskList, i: number, changes: Partial<Task>): Tas
   if (keys.every((key) => task[key] === changes[key])) return list;
   const updated = list.slice();
   updated[i] = { ...task, ...changes };
-  replacements.set(updated, { from: numberOf(list), index: i });
+  // Whoever holds the old list can follow the change from that one record instead of comparing whole lists.
+  noteWindow(list, updated, { start: i, oldEnd: i + 1, newEnd: i + 1 });
   return updated;
 }
 
-/** The position of the one record updateAt replaced to make `to` from `from`, if that is how it was made. */
+/** The position of the one task whose record was replaced to make `to` from `from`, if that is known to be how it was made. */
 export function replacedIndex(from: TaskList, to: TaskList): number | undefined {
-  const replacement = replacements.get(to);
-  return replacement !== undefined && replacement.from === listNumbers.get(from) ? replacement.index : undefined;
+  const window = notedWindow(from, to);
+  if (window === undefined || window.oldEnd !== window.start + 1 || window.newEnd !== window.start + 1) return undefined;
+  // A window of one place can also hold a task that took another's place.
+  return from[window.start]?.id === to[window.start]?.id ? window.start : undefined;
 }

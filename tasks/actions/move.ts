@@ -1,7 +1,7 @@
 import { keyBetween } from "../orderKey";
 import { findAtOrAboveBackward, findSiblingBackward, findSiblingForward, indexOfTask, subtreeEnd } from "../queries";
 import type { Task, TaskList } from "../task";
-import { joinPieces } from "./listEdit";
+import { replaceStretch } from "./listEdit";
 
 export interface MovePayload {
   taskId: string;
@@ -43,13 +43,13 @@ function moveUp(list: TaskList, visible: TaskList, task: Task, i: number, vi: nu
       parent_id: newParent.id,
       position: keyBetween(lastChild?.position, null),
     });
-    return joinPieces(list.slice(0, parentEnd + 1), block, list.slice(parentEnd + 1, i), list.slice(end + 1));
+    return replaceStretch(list, parentEnd + 1, end + 1, [...block, ...list.slice(parentEnd + 1, i)]);
   }
 
   const aboveIndex = indexOfTask(list, above.id);
   const beforeAbove = list[findSiblingBackward(list, aboveIndex - 1, above.depth, above.parent_id)];
   const block = movedBlock(list, i, end, { position: keyBetween(beforeAbove?.position, above.position) });
-  return joinPieces(list.slice(0, aboveIndex), block, list.slice(aboveIndex, i), list.slice(end + 1));
+  return replaceStretch(list, aboveIndex, end + 1, [...block, ...list.slice(aboveIndex, i)]);
 }
 
 function moveDown(list: TaskList, visible: TaskList, task: Task, i: number, vi: number, end: number): TaskList {
@@ -64,11 +64,11 @@ function moveDown(list: TaskList, visible: TaskList, task: Task, i: number, vi: 
     if (next.collapsed) return list;
     const firstChild = list[nextIndex + 1]?.parent_id === next.id ? list[nextIndex + 1] : undefined;
     const block = movedBlock(list, i, end, { parent_id: next.id, position: keyBetween(null, firstChild?.position) });
-    return joinPieces(list.slice(0, i), list.slice(end + 1, nextIndex + 1), block, list.slice(nextIndex + 1));
+    return replaceStretch(list, i, nextIndex + 1, [...list.slice(end + 1, nextIndex + 1), ...block]);
   }
 
   const nextEnd = subtreeEnd(list, nextIndex, next.depth);
   const afterNext = list[findSiblingForward(list, nextEnd + 1, next.depth, next.parent_id)];
   const block = movedBlock(list, i, end, { position: keyBetween(next.position, afterNext?.position) });
-  return joinPieces(list.slice(0, i), list.slice(end + 1, nextEnd + 1), block, list.slice(nextEnd + 1));
+  return replaceStretch(list, i, nextEnd + 1, [...list.slice(end + 1, nextEnd + 1), ...block]);
 }

@@ -2,7 +2,7 @@ import { keyBetween } from "../orderKey";
 import { findParentIndex, findSiblingForward, indexOfTask, subtreeEnd } from "../queries";
 import type { Task, TaskList } from "../task";
 import type { TaskIdPayload } from "./indent";
-import { joinPieces } from "./listEdit";
+import { replaceStretch } from "./listEdit";
 
 /**
  * Makes the task the next sibling of its parent; its visible later siblings become its children,
@@ -64,5 +64,5 @@ export function outdent(
     }
     return { ...t, depth: t.depth - 1 };
   });
-  return joinPieces(list.slice(0, i), left, block, adopted, list.slice(parentEnd + 1));
+  return replaceStretch(list, i, parentEnd + 1, [...left, ...block, ...adopted]);
 }

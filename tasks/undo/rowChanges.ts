@@ -3,6 +3,7 @@
 // the view alone (collapsing, hiding) changes no row and makes no step.
 import type { StoredTask } from "../../foundation/records";
 import { replacedIndex } from "../actions/listEdit";
+import { changedWindow } from "../changedWindow";
 import type { Task, TaskList } from "../task";
 
 export interface RowChange {
@@ -51,13 +52,7 @@ export function rowChanges(before: TaskList, after: TaskList): RowChange[] {
   }
   // A task outside the stretch stands at the same place in both lists, so it is in neither
   // list's stretch: the stretches hold the same tasks, apart from those added and removed.
-  const shorter = Math.min(before.length, after.length);
-  let start = 0;
-  while (start < shorter && before[start] === after[start]) start++;
-  let same = 0;
-  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
-  const oldEnd = before.length - same;
-  const newEnd = after.length - same;
+  const { start, oldEnd, newEnd } = changedWindow(before, after);
 
   const changes: RowChange[] = [];
   if (oldEnd === newEnd) {

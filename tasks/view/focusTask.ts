@@ -1,3 +1,4 @@
+import { indexOfTask } from "../queries";
 import type { TaskList } from "../task";
 import { placeCaret } from "./caret";
 
@@ -28,7 +29,7 @@ export function createFocusTask(visibleTasks: () => TaskList, document: Document
   const titleOf = (id: string) => document.getElementById(titleElementId(id));
   return (id, direction, offset) => {
     const visible = visibleTasks();
-    const index = visible.findIndex((task) => task.id === id);
+    const index = indexOfTask(visible, id);
     const source = visible[index];
     if (source === undefined) return;
     const target = visible[direction === "up" ? index - 1 : direction === "down" ? index + 1 : index];

@@ -1,6 +1,7 @@
 import { type RefObject, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 
+import { indexOfTask } from "../queries";
 import type { Task, TaskList } from "../task";
 import { showsHiddenChildMarker } from "./childMarker";
 import { titleElementId } from "./focusTask";
@@ -71,7 +72,7 @@ export function useVirtualRows(tasks: TaskList): VirtualRows {
   // the rows drawn for it but not the runs, and nothing that follows the runs measures again.
   const lastRuns = useRef<readonly RowRun[]>([]);
   const runs = useMemo(() => {
-    const extra = drawnFor.extraIds.map((id) => tasks.findIndex((task) => task.id === id));
+    const extra = drawnFor.extraIds.map((id) => indexOfTask(tasks, id));
     const next = rowRuns(coveredRows(offsets, drawnFor.top, drawnFor.height, MARGIN_PX), extra, tasks.length);
     if (!sameRuns(next, lastRuns.current)) lastRuns.current = next;
     return lastRuns.current;

@@ -1,6 +1,7 @@
 // The arithmetic of a list that puts only the rows near the viewport into the page: where each row
 // starts, which rows the viewport and its margin cover, and the runs of rows to draw with the gaps
 // between them (the gaps are drawn as empty blocks of the rows' height).
+import { changedWindow } from "../changedWindow";
 
 /** Where each row starts: entry k is the sum of the heights of rows 0 to k − 1; the last entry is the total. */
 export function rowOffsets(heights: readonly number[]): number[] {
@@ -18,11 +19,8 @@ export function rowOffsets(heights: readonly number[]): number[] {
  * over the whole list.
  */
 export function rowOffsetsAfter<Row>(before: readonly Row[], offsets: readonly number[], after: readonly Row[], height: (row: Row) => number): number[] {
-  const shorter = Math.min(before.length, after.length);
-  let start = 0;
-  while (start < shorter && before[start] === after[start]) start++;
-  let same = 0;
-  while (same < shorter - start && before[before.length - 1 - same] === after[after.length - 1 - same]) same++;
+  const { start, oldEnd } = changedWindow(before, after);
+  const same = before.length - oldEnd;
   const next = offsets.slice(0, start + 1);
   for (let k = start; k < after.length - same; k++) next.push((next[k] ?? 0) + height(after[k] as Row));
   const shift = (next[after.length - same] ?? 0) - (offsets[before.length - same] ?? 0);
