@@ -48,8 +48,11 @@ function ProgressLine({ timer, onClick }: { timer: TaskTimerStore; onClick: () =
   const target = useStoreValue(timer, (state) => formatDuration(state.targetTime));
   const counting = useStoreValue(timer, (state) => state.isTimerRunning);
 
+  // The time changes every second and the bar's edge every few: contained at the line's own
+  // height (that of its large time text), a change lays out and paints the line alone, not the
+  // whole window around it.
   return (
-    <div className="flex cursor-pointer items-center select-none" data-testid="task-progress" onClick={onClick}>
+    <div className="flex h-8 cursor-pointer items-center select-none [contain:strict]" data-testid="task-progress" onClick={onClick}>
       <div ref={track} className="h-2 flex-1 rounded-full bg-gray-300 transition-colors dark:bg-gray-700">
         <div
           className="h-full rounded-full bg-task-timer"

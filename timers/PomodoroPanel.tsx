@@ -70,9 +70,10 @@ export function PomodoroPanel({ pomodoro }: { pomodoro: PomodoroStore }) {
   return (
     <div className="flex flex-col items-center">
       {/* The dial's face is clipped round, half see-through and shadowed, and its time changes
-          every second: on a layer of its own, a new time redraws the face alone. */}
+          every second: on a layer of its own, a new time redraws the face alone, and contained at
+          its fixed size, lays out nothing outside it. */}
       <div
-        className="pomodoro-dial relative cursor-pointer will-change-transform overflow-hidden rounded-full select-none [--dial-shadow:var(--color-gray-400)] dark:[--dial-shadow:var(--color-gray-800)]"
+        className="pomodoro-dial relative cursor-pointer will-change-transform overflow-hidden rounded-full select-none [contain:strict] [--dial-shadow:var(--color-gray-400)] dark:[--dial-shadow:var(--color-gray-800)]"
         style={{ width: DIAL_SIZE, height: DIAL_SIZE }}
         onClick={toggle}
         data-testid="pomodoro-dial"
