@@ -7,6 +7,7 @@
 #include "bridge/request_arguments.h"
 #include "host/desktop/page_script.h"
 #include "host/window/app_origin.h"
+#include "host/window/damage_compositing.h"
 #include "host/window/navigation_policy.h"
 #include "host/window/resource_scheme.h"
 #include "identity/identity.h"
@@ -122,6 +123,7 @@ MainWindow::MainWindow(const resources::Table& resources, bridge::Dispatcher& di
     webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view_), TRUE);
   }
   confineToApp(view_);
+  compositeOnlyWhatChanged(webkit_web_view_get_settings(view_));
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), identity::kName);
